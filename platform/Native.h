@@ -1,0 +1,4 @@
+#pragma once
+#include "platform/Platform.h"
+#include <memory>
+namespace wendrel::plat { std::unique_ptr<Platform> MakeNativePlatform(); }

@@ -1,0 +1,213 @@
+// The one narrow interface between the window layer and a window system.
+//
+// A backend translates: it turns these calls into native ones and native
+// input into Message records, and it decides nothing the program decides.
+// Message identifiers and their parameter packing follow Win32, because that
+// is the system the program was designed on and the window layer's message
+// hook sees them as such; the Linux and simulated backends produce the same
+// records.
+//
+// Names deliberately avoid the Win32 API's own identifiers (many of which are
+// macros in <windows.h>), so a backend can include both headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wendrel::plat {
+
+using Handle = std::uintptr_t;  // a native window; 0 is "none"
+
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Left and top included, right and bottom excluded, as Win32 rectangles are.
+struct Rect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Message identifiers, with their Win32 values.
+enum : std::uint32_t {
+    kMsgActivate = 0x0006,      // wParam: 1 the window became active, 0 it lost activation
+    kMsgPaint = 0x000F,         // the window's pixels must be presented again
+    kMsgClose = 0x0010,         // a close request from the window system
+    kMsgQuit = 0x0012,          // ends the message loop; never dispatched
+    kMsgTimer = 0x0113,         // wParam: timer id; lParam: the TimerProc, or 0
+    kMsgMouseMove = 0x0200,     // lParam: client x (low 16, signed), y (high 16, signed)
+    kMsgLButtonDown = 0x0201,
+    kMsgLButtonUp = 0x0202,
+    kMsgLButtonDblClk = 0x0203,
+    kMsgRButtonDown = 0x0204,
+    kMsgRButtonUp = 0x0205,
+    kMsgRButtonDblClk = 0x0206,
+    kMsgMButtonDown = 0x0207,
+    kMsgMButtonUp = 0x0208,
+    kMsgMButtonDblClk = 0x0209,
+    kMsgMouseWheel = 0x020A,    // wParam high 16 bits: signed delta, 120 per notch
+    kMsgMouseLeave = 0x02A3,    // the pointer left the window's client area
+    kMsgHotKey = 0x0312,        // wParam: hot-key id
+    kMsgTrayIcon = 0x0400 + 1,  // tray callback; wParam: icon id; lParam: a mouse message above
+    kMsgTrayRestarted = 0x0400 + 2,  // the tray host came (back): icons must be added again
+};
+
+// Key state bits carried in wParam of mouse messages (Win32 MK_*).
+enum : std::uint32_t { kKeyShift = 0x04, kKeyControl = 0x08, kKeyAlt = 0x1000 };  // Alt is ours: Win32 has no MK_ bit for it
+
+// Hot-key modifiers and keys, with their Win32 values.
+enum : std::uint32_t { kModAlt = 0x0001 };
+enum : std::uint32_t { kVkAdd = 0x6B, kVkSubtract = 0x6D };
+
+struct Message {
+    Handle window = 0;
+    std::uint32_t message = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+    std::uint32_t time = 0;  // milliseconds of the platform's tick count
+    Point pt;                // cursor position when the message was posted
+};
+
+constexpr std::intptr_t PackPoint(std::int32_t x, std::int32_t y) {
+    return static_cast<std::intptr_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+                                      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
+}
+constexpr Point UnpackPoint(std::intptr_t l) {
+    const auto u = static_cast<std::uint32_t>(l);
+    return {static_cast<std::int16_t>(u & 0xFFFF), static_cast<std::int16_t>(u >> 16)};
+}
+constexpr std::uintptr_t PackWheel(std::int32_t delta, std::uint32_t keys = 0) {
+    return static_cast<std::uintptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16) |
+                                       (keys & 0xFFFF));
+}
+constexpr std::int32_t WheelDelta(std::uintptr_t w) {
+    return static_cast<std::int16_t>((static_cast<std::uint32_t>(w) >> 16) & 0xFFFF);
+}
+
+// Same shape as Win32's TIMERPROC: window, message, timer id, time.
+using TimerProc = void (*)(Handle, std::uint32_t, std::uintptr_t, std::uint32_t);
+
+enum class WindowKind {
+    Application,  // hidden top-level window; while visible it carries the taskbar button
+    Form,         // frameless popup owned by the application window
+    Utility,      // never shown; receives timer and tray messages
+};
+
+struct FormStyle {
+    bool topmost = false;
+    bool layered = false;       // drawn with a constant opacity
+    std::uint8_t opacity = 255;
+};
+
+enum class ShowCommand {
+    Hide,        // SW_HIDE
+    Normal,      // SW_SHOWNORMAL: shows and activates
+    NoActivate,  // SW_SHOWNOACTIVATE
+};
+
+// A finished 32-bit surface: one 0x00RRGGBB value per pixel, rows top-down.
+struct PixelView {
+    const std::uint32_t* pixels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// A window shape: non-overlapping rectangles in window coordinates.
+struct Shape {
+    std::vector<Rect> rects;
+};
+
+// The tray icon's picture: resource name for systems that load it from the
+// executable, and the same picture as pixels (0xAARRGGBB) for those that
+// draw it themselves.
+struct IconImage {
+    std::string resourceName;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+struct MenuEntry {
+    std::uint32_t command = 0;  // returned when chosen; 0 marks a separator
+    std::string caption;        // "-" for a separator
+};
+
+// Message-box flags used by the program (Win32 values).
+enum : std::uint32_t { kMbOk = 0x0000, kMbIconInformation = 0x0040 };
+
+// What every backend provides.  All calls are made from the one GUI thread.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // The message loop.  NextMessage blocks until a message is available and
+    // returns false for kMsgQuit (a simulated backend also returns false
+    // when its script has run out).  Dispatch hands a message to the
+    // registered dispatcher, or to the TimerProc carried by a timer message.
+    using Dispatcher = void (*)(void* context, const Message&);
+    virtual void SetDispatcher(Dispatcher dispatcher, void* context) = 0;
+    virtual bool NextMessage(Message& msg) = 0;
+    virtual void Dispatch(const Message& msg) = 0;
+    virtual void PostQuit(int exitCode) = 0;
+    virtual void Post(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    virtual std::uint32_t TickCount() = 0;
+
+    // Windows.
+    virtual Handle CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds,
+                                      const FormStyle& style, Handle owner) = 0;
+    virtual void DestroyNativeWindow(Handle window) = 0;
+    virtual void ShowNativeWindow(Handle window, ShowCommand command) = 0;
+    virtual bool IsNativeWindowVisible(Handle window) = 0;
+    virtual void SetNativeWindowBounds(Handle window, Rect bounds) = 0;
+    virtual void SetNativeWindowTitle(Handle window, const std::string& title) = 0;
+    // A null shape removes the shape; the backend copies what it needs.
+    virtual bool SetNativeWindowShape(Handle window, const Shape* shape, bool redraw) = 0;
+    // Puts pixels on screen, with the given area changed since the last call.
+    virtual void Present(Handle window, const PixelView& surface, Rect changed) = 0;
+    virtual void SetFocusWindow(Handle window) = 0;
+    virtual Handle ForegroundWindow() = 0;
+    virtual bool MakeForegroundWindow(Handle window) = 0;
+    virtual Point CursorPos() = 0;
+    // Shift, Ctrl and Alt as kKeyShift | kKeyControl | kKeyAlt, read now.
+    virtual std::uint32_t ModifierKeys() { return 0; }
+
+    // Timers: a second set with the same window and id replaces the first.
+    // Returns false when the system refuses the timer.
+    virtual bool StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, TimerProc proc) = 0;
+    virtual bool StopTimer(Handle window, std::uintptr_t id) = 0;
+
+    // Global hot keys: kMsgHotKey with the id is posted to the window.
+    virtual bool GrabHotKey(Handle window, std::int32_t id, std::uint32_t modifiers, std::uint32_t key) = 0;
+    virtual bool ReleaseHotKey(Handle window, std::int32_t id) = 0;
+
+    // The notification-area icon.  Raw notifications arrive as
+    // kMsgTrayIcon (wParam = id, lParam = mouse message) on the window.
+    virtual bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
+    virtual bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
+    virtual bool TrayRemove(Handle window, std::uint32_t id) = 0;
+
+    // A hint (tooltip) window of the application: one at a time.
+    virtual void ShowHintWindow(Point screenPos, const std::string& text) = 0;
+    virtual void HideHintWindow() = 0;
+
+    // Native modal loops: both keep dispatching messages (through the
+    // dispatcher, never through the application's message hook) and return
+    // when closed.  TrackMenu returns the chosen command, 0 for none.
+    virtual std::uint32_t TrackMenu(Handle owner, const std::vector<MenuEntry>& entries, Point at) = 0;
+    virtual int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
+                               std::uint32_t flags) = 0;
+
+    // Opens a document with the program the desktop associates with it.
+    virtual bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) = 0;
+    // The folder that holds the running executable, with a trailing separator.
+    virtual std::string ExecutableDir() = 0;
+
+    // The master volume word: low 16 bits left, high 16 bits right.
+    virtual bool VolumeRead(std::uint32_t& word) = 0;
+    virtual bool VolumeWrite(std::uint32_t word) = 0;
+};
+
+}  // namespace wendrel::plat
