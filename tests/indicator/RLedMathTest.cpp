@@ -28,6 +28,8 @@ const Case kCases[] = {
     {"L, n 33, P 50: 16.5 is a tie, to even", 33, 100, 50, 16},
     {"L, n 30, P 95: lands just above 28.5", 30, 100, 95, 29},
     {"R, n 33, BreakPos 35: 11.55", 33, 100, 35, 12},
+    {"L, n 21, P 150: lands just below 31.5", 21, 100, 150, 31},
+    {"L, n 7, P 150: stays a tie at 10.5 (53 bits would give 11)", 7, 100, 150, 10},
     {"R, BreakPos 0", 33, 100, 0, 0},
     {"R, BreakPos 100", 33, 100, 100, 33},
     {"percentage of 300 out of 100", 300, 100, 100, 300},
