@@ -233,6 +233,17 @@ Bytes png(int w, int h, const std::vector<Rgba>& px) {
   return out;
 }
 
+struct Canvas {
+  int w, h;
+  std::vector<Rgba> px;
+  Canvas(int width, int height) : w(width), h(height), px(std::size_t(width) * height) {}
+  Rgba& at(int x, int y) { return px[std::size_t(y) * w + x]; }
+  void fill(int x0, int y0, int x1, int y1, Rgba c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) at(x, y) = c;
+  }
+};
+
 // ------------------------------------------------------------------- skin
 
 constexpr int kSkinW = 27;
@@ -704,17 +715,6 @@ int main(int argc, char** argv) {
 
   const Image skin = drawSkin();
 
-  if (!preview.empty()) {
-    constexpr int s = 12;
-    const int rows = 30;
-    std::vector<Rgba> out(std::size_t(skin.w * s) * rows * s);
-    for (int y = 0; y < rows * s; ++y)
-      for (int x = 0; x < skin.w * s; ++x) {
-        const Rgb c = skin.at(x / s, y / s);
-        out[std::size_t(y) * skin.w * s + x] = c == kKey ? Rgba{255, 0, 255, 255} : Rgba{c.r, c.g, c.b, 255};
-      }
-    writeFile(preview, png(skin.w * s, rows * s, out));
-  }
   checkSkin(skin);
   writeFile(dir / "skin.bmp", bmp24(skin));
 
@@ -726,6 +726,39 @@ int main(int argc, char** argv) {
   writeFile(dir / "wendrel.ico", ico8(mainIcon, kMagenta));
 
   constexpr int kDesktopIcon = 64;
-  writeFile(dir / "wendrel.png", png(kDesktopIcon, kDesktopIcon, renderMotif(kDesktopIcon)));
+  const std::vector<Rgba> desktopIcon = renderMotif(kDesktopIcon);
+  writeFile(dir / "wendrel.png", png(kDesktopIcon, kDesktopIcon, desktopIcon));
+
+  if (!preview.empty()) {
+    // For looking at, not for shipping: the loudspeaker at 12x, then the
+    // tray icon at 8x, the application icon at 4x and the desktop icon at
+    // 2x, on a light and on a dark strip; cut-out pixels are left clear.
+    Canvas c(skin.w * 12 + 3 * 140, 2 * 180);
+    c.fill(0, 0, c.w, 180, Rgba{216, 216, 216, 255});
+    c.fill(0, 180, c.w, 360, Rgba{30, 30, 38, 255});
+    const auto pictureAt = [&](const Image& img, Rgb clear, int scale, int x0, int y0, int rows) {
+      for (int y = 0; y < rows * scale; ++y)
+        for (int x = 0; x < img.w * scale; ++x) {
+          const Rgb p = img.at(x / scale, y / scale);
+          if (!(p == clear)) c.at(x0 + x, y0 + y) = Rgba{p.r, p.g, p.b, 255};
+        }
+    };
+    pictureAt(skin, kKey, 12, 0, 0, 30);
+    for (int band = 0; band < 2; ++band) {
+      const int y0 = band * 180 + 26;
+      pictureAt(tray, kMagenta, 8, skin.w * 12 + 6, y0, tray.h);
+      pictureAt(mainIcon, kMagenta, 4, skin.w * 12 + 146, y0, mainIcon.h);
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const Rgba p = desktopIcon[std::size_t(y / 2) * kDesktopIcon + std::size_t(x / 2)];
+          Rgba& d = c.at(skin.w * 12 + 286 + x, y0 + y);
+          const auto blend = [&](std::uint8_t s, std::uint8_t t) {
+            return std::uint8_t((s * p.a + t * (255 - p.a) + 127) / 255);
+          };
+          d = Rgba{blend(p.r, d.r), blend(p.g, d.g), blend(p.b, d.b), 255};
+        }
+    }
+    writeFile(preview, png(c.w, c.h, c.px));
+  }
   return 0;
 }
