@@ -1,0 +1,283 @@
+// Start-up of the backend, the message queue, timers and the one wait of the
+// program: a PulseAudio main loop that polls the X connection, the sound
+// server's connection and the SIGCHLD self-pipe together.  The wait's only
+// timeout is the next timer the window layer set, so an idle program, with
+// no timer running, sleeps until someone acts.
+#include "platform/Native.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/XErrors.h"
+
+#include <X11/extensions/shape.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace wendrel::plat {
+
+std::unique_ptr<Platform> MakeNativePlatform() {
+    std::string error;
+    auto p = x11::LinuxPlatform::Open(error);
+    if (!p) {
+        std::fprintf(stderr, "wendrel: %s\n", error.c_str());
+        return nullptr;
+    }
+    return p;
+}
+
+}  // namespace wendrel::plat
+
+namespace wendrel::plat::x11 {
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+Fd::~Fd() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::unique_ptr<LinuxPlatform> LinuxPlatform::Open(std::string& error) {
+    std::unique_ptr<LinuxPlatform> p(new LinuxPlatform());
+    if (!p->Init(error)) return nullptr;
+    return p;
+}
+
+LinuxPlatform::~LinuxPlatform() {
+    // Hot keys are the only state another client could notice we left behind.
+    if (dpy_) {
+        for (const auto& k : hotKeys_)
+            for (unsigned v = 0; v < 4; ++v) XUngrabKey(dpy_.get(), k.code, k.modifiers | LockVariants(v), root_);
+        XFlush(dpy_.get());
+    }
+}
+
+bool LinuxPlatform::Init(std::string& error) {
+    InstallErrorHandler();
+    dpy_.reset(XOpenDisplay(nullptr));
+    if (!dpy_) {
+        error = "cannot open the X display (is DISPLAY set?)";
+        return false;
+    }
+    Display* d = dpy_.get();
+    int shapeEvent = 0, shapeError = 0;
+    if (!XShapeQueryExtension(d, &shapeEvent, &shapeError)) {
+        error = "the X server has no SHAPE extension";
+        return false;
+    }
+    screen_ = DefaultScreen(d);
+    root_ = RootWindow(d, screen_);
+    visual_ = DefaultVisual(d, screen_);
+    depth_ = DefaultDepth(d, screen_);
+    if (visual_->c_class != TrueColor || depth_ < 15) {
+        error = "the X screen is not a true-colour screen";
+        return false;
+    }
+    redMask_ = visual_->red_mask;
+    greenMask_ = visual_->green_mask;
+    blueMask_ = visual_->blue_mask;
+
+    const std::string traySelection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_);
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "_NET_WM_NAME",
+                           "UTF8_STRING",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                           "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                           "_NET_WM_WINDOW_TYPE_UTILITY",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_ABOVE",
+                           "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_STATE_SKIP_PAGER",
+                           "_NET_WM_STATE_MODAL",
+                           "_NET_WM_WINDOW_OPACITY",
+                           "_XEMBED",
+                           "_XEMBED_INFO",
+                           "_NET_SYSTEM_TRAY_OPCODE",
+                           traySelection.c_str(),
+                           "MANAGER"};
+    constexpr int kCount = sizeof(Atoms) / sizeof(Atom);
+    static_assert(kCount == sizeof(names) / sizeof(names[0]));
+    Atom atoms[kCount];
+    XInternAtoms(d, const_cast<char**>(names), kCount, False, atoms);
+    std::copy(atoms, atoms + kCount, reinterpret_cast<Atom*>(&atoms_));
+
+    // The tray host announces itself on the root window; hot keys arrive there.
+    XSelectInput(d, root_, StructureNotifyMask);
+    gc_ = XGc(d, root_);
+
+    XModifierKeymap* mods = XGetModifierMapping(d);
+    const KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
+    for (int m = 0; m < 8 && mods; ++m)
+        for (int k = 0; k < mods->max_keypermod; ++k)
+            if (numLock && mods->modifiermap[m * mods->max_keypermod + k] == numLock) numLockMask_ = 1u << m;
+    if (mods) XFreeModifiermap(mods);
+    if (!numLockMask_) numLockMask_ = Mod2Mask;
+
+    loop_.reset(pa_mainloop_new());
+    if (!loop_) {
+        error = "out of memory";
+        return false;
+    }
+    const pa_mainloop_api* api = pa_mainloop_get_api(loop_.get());
+    // Nothing to do in the callback: every wake-up ends with PumpX().
+    xWatch_ = IoWatch(api, api->io_new(pa_mainloop_get_api(loop_.get()), ConnectionNumber(d), PA_IO_EVENT_INPUT,
+                                       [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void*) {},
+                                       nullptr));
+    if (!InitChildReaping()) {
+        error = "cannot set up child process reaping";
+        return false;
+    }
+    volume_ = std::make_unique<PulseVolume>(loop_.get());
+    startMs_ = NowMs();
+    return true;
+}
+
+std::uint64_t LinuxPlatform::NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+std::uint32_t LinuxPlatform::TickCount() { return static_cast<std::uint32_t>(NowMs()); }
+
+void LinuxPlatform::SetDispatcher(Dispatcher dispatcher, void* context) {
+    dispatcher_ = dispatcher;
+    dispatcherContext_ = context;
+}
+
+void LinuxPlatform::PostMsg(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    queue_.push_back(Message{window, message, wParam, lParam, TickCount(), lastPointer_});
+}
+
+void LinuxPlatform::Post(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (message == kMsgQuit) {
+        PostQuit(static_cast<int>(wParam));
+        return;
+    }
+    PostMsg(window, message, wParam, lParam);
+}
+
+void LinuxPlatform::SendMsg(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (dispatcher_)
+        dispatcher_(dispatcherContext_, Message{window, message, wParam, lParam, TickCount(), lastPointer_});
+}
+
+void LinuxPlatform::PostQuit(int exitCode) {
+    quit_ = true;
+    exitCode_ = exitCode;
+}
+
+void LinuxPlatform::Dispatch(const Message& msg) {
+    if (msg.message == kMsgTimer && msg.lParam != 0) {
+        auto proc = reinterpret_cast<TimerProc>(msg.lParam);
+        proc(msg.window, msg.message, msg.wParam, msg.time);
+        return;
+    }
+    if (dispatcher_) dispatcher_(dispatcherContext_, msg);
+}
+
+bool LinuxPlatform::StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, TimerProc proc) {
+    // Win32 raises intervals below 10 ms to 10 ms; so do we, so that a zero
+    // interval can never spin the loop.
+    const std::uint32_t interval = std::max<std::uint32_t>(intervalMs, 10);
+    const std::uint64_t due = NowMs() + interval;
+    for (auto& t : timers_) {
+        if (t.window == window && t.id == id) {
+            t = Timer{window, id, interval, proc, due};
+            return true;
+        }
+    }
+    timers_.push_back(Timer{window, id, interval, proc, due});
+    return true;
+}
+
+bool LinuxPlatform::StopTimer(Handle window, std::uintptr_t id) {
+    const auto it =
+        std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == timers_.end()) return false;
+    timers_.erase(it);
+    // A tick already generated but not yet taken is dropped, as KillTimer does.
+    std::erase_if(queue_, [&](const Message& m) {
+        return m.message == kMsgTimer && m.window == window && m.wParam == id;
+    });
+    return true;
+}
+
+// Timer messages are made when the queue is empty, one per timer at a time,
+// as Win32 makes WM_TIMER: a late timer fires once, not once per interval.
+bool LinuxPlatform::TakeDueTimer(Message& msg) {
+    const std::uint64_t now = NowMs();
+    Timer* first = nullptr;
+    for (auto& t : timers_)
+        if (t.due <= now && (!first || t.due < first->due)) first = &t;
+    if (!first) return false;
+    first->due = now + first->interval;
+    msg = Message{first->window,
+                  kMsgTimer,
+                  first->id,
+                  reinterpret_cast<std::intptr_t>(first->proc),
+                  static_cast<std::uint32_t>(now),
+                  lastPointer_};
+    return true;
+}
+
+void LinuxPlatform::PumpX() {
+    Display* d = dpy_.get();
+    while (XPending(d) > 0) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        HandleXEvent(ev);
+    }
+}
+
+void LinuxPlatform::WaitForInput() {
+    int timeoutUs = -1;  // no timer: sleep until input
+    if (!timers_.empty()) {
+        std::uint64_t next = timers_.front().due;
+        for (const auto& t : timers_) next = std::min(next, t.due);
+        const std::uint64_t now = NowMs();
+        timeoutUs = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 20) * 1000u);
+    }
+    XFlush(dpy_.get());
+    pa_mainloop* ml = loop_.get();
+    if (pa_mainloop_prepare(ml, timeoutUs) < 0 || pa_mainloop_poll(ml) < 0 || pa_mainloop_dispatch(ml) < 0) {
+        // The loop only fails this way when it was told to quit; treat the X
+        // connection as the judge of whether we can go on.
+        XSync(dpy_.get(), False);
+    }
+}
+
+bool LinuxPlatform::NextMessage(Message& msg) {
+    for (;;) {
+        PumpX();
+        if (!queue_.empty()) {
+            msg = queue_.front();
+            queue_.pop_front();
+            return true;
+        }
+        if (quit_) {
+            msg = Message{0, kMsgQuit, static_cast<std::uintptr_t>(exitCode_), 0, TickCount(), lastPointer_};
+            return false;
+        }
+        if (TakeDueTimer(msg)) return true;
+        WaitForInput();
+    }
+}
+
+void LinuxPlatform::ModalLoop(const std::function<bool()>& done) {
+    Message msg;
+    while (!done()) {
+        if (!NextMessage(msg)) return;  // quit stays pending for the outer loop
+        Dispatch(msg);
+    }
+}
+
+}  // namespace wendrel::plat::x11

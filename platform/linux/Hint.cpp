@@ -1,0 +1,67 @@
+// The hint (tooltip) window: one small override-redirect window with a
+// border and the text's lines, placed at the point the window layer gives.
+#include "platform/linux/LinuxPlatform.h"
+
+#include <algorithm>
+
+namespace wendrel::plat::x11 {
+
+namespace {
+constexpr std::uint32_t kHintBack = 0xFFFFE1;  // the usual tooltip yellow
+constexpr int kPad = 3;
+}  // namespace
+
+XWindow LinuxPlatform::MakePopupWindow(int x, int y, int width, int height, long events,
+                                       std::function<void(XEvent&)> handler) {
+    Display* d = dpy_.get();
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = Pixel(0xF0F0F0);
+    a.border_pixel = Pixel(0x000000);
+    a.event_mask = events;
+    a.save_under = True;
+    const Window w = XCreateWindow(d, root_, x, y, static_cast<unsigned>(std::max(width, 1)),
+                                   static_cast<unsigned>(std::max(height, 1)), 0, depth_, InputOutput, visual_,
+                                   CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask | CWSaveUnder, &a);
+    XClassHint cls{const_cast<char*>("wendrel"), const_cast<char*>("Wendrel")};
+    XSetClassHint(d, w, &cls);
+    popupHandlers_[w] = std::move(handler);
+    return XWindow(d, w);
+}
+
+void LinuxPlatform::ShowHintWindow(Point screenPos, const std::string& text) {
+    HideHintWindow();
+    hintLines_ = SplitLines(text);
+    XFontStruct* f = Font();
+    const int lineHeight = f ? f->ascent + f->descent : 13;
+    int width = 0;
+    for (const auto& line : hintLines_) width = std::max(width, TextWidth(line));
+    width += 2 * kPad + 2;
+    const int height = lineHeight * static_cast<int>(hintLines_.size()) + 2 * kPad + 2;
+    const int x = std::clamp(screenPos.x, 0, std::max(0, ScreenWidth() - width));
+    const int y = std::clamp(screenPos.y, 0, std::max(0, ScreenHeight() - height));
+    hint_ = MakePopupWindow(x, y, width, height, ExposureMask, [this, width, height, lineHeight](XEvent& ev) {
+        if (ev.type != Expose || ev.xexpose.count != 0) return;
+        Display* d = dpy_.get();
+        const Window w = hint_.get();
+        XGc gc(d, w);
+        XSetForeground(d, gc.get(), Pixel(kHintBack));
+        XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSetForeground(d, gc.get(), Pixel(0x000000));
+        XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
+        const int ascent = Font() ? Font()->ascent : 10;
+        for (std::size_t i = 0; i < hintLines_.size(); ++i)
+            DrawText(w, gc.get(), kPad + 1, kPad + 1 + ascent + lineHeight * static_cast<int>(i), hintLines_[i]);
+    });
+    XMapRaised(dpy_.get(), hint_.get());
+    XFlush(dpy_.get());
+}
+
+void LinuxPlatform::HideHintWindow() {
+    if (!hint_) return;
+    popupHandlers_.erase(hint_.get());
+    hint_.Reset();
+    XFlush(dpy_.get());
+}
+
+}  // namespace wendrel::plat::x11

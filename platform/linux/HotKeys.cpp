@@ -1,0 +1,78 @@
+// Global hot keys: a passive key grab on the root window for each
+// combination, repeated with CapsLock and NumLock on, since X matches the
+// modifier state exactly.  A combination another client holds makes the
+// server refuse with BadAccess; that refusal is the "hot key taken" result.
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/XErrors.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace wendrel::plat::x11 {
+
+namespace {
+
+KeySym KeySymFor(std::uint32_t vk) {
+    switch (vk) {
+    case kVkAdd: return XK_KP_Add;
+    case kVkSubtract: return XK_KP_Subtract;
+    default: break;
+    }
+    if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+    if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+    return NoSymbol;
+}
+
+unsigned ModifiersFor(std::uint32_t mods) {
+    unsigned m = 0;
+    if (mods & 0x1) m |= Mod1Mask;     // Alt
+    if (mods & 0x2) m |= ControlMask;  // Control
+    if (mods & 0x4) m |= ShiftMask;    // Shift
+    if (mods & 0x8) m |= Mod4Mask;     // the Windows key
+    return m;
+}
+
+}  // namespace
+
+unsigned LinuxPlatform::LockVariants(unsigned index) const {
+    const unsigned variants[4] = {0, LockMask, numLockMask_, LockMask | numLockMask_};
+    return variants[index & 3];
+}
+
+bool LinuxPlatform::GrabHotKey(Handle window, std::int32_t id, std::uint32_t modifiers, std::uint32_t key) {
+    Display* d = dpy_.get();
+    const KeySym sym = KeySymFor(key);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+    if (!code || !Find(window)) return false;
+    ReleaseHotKey(window, id);
+    const unsigned mods = ModifiersFor(modifiers);
+    const ErrorTrap trap(d);
+    for (unsigned v = 0; v < 4; ++v) XGrabKey(d, code, mods | LockVariants(v), root_, False, GrabModeAsync, GrabModeAsync);
+    if (trap.Failed()) {
+        // Taken by someone else: give back the variants we did get.
+        for (unsigned v = 0; v < 4; ++v) XUngrabKey(d, code, mods | LockVariants(v), root_);
+        XSync(d, False);
+        return false;
+    }
+    hotKeys_.push_back(HotKey{window, id, code, mods});
+    return true;
+}
+
+bool LinuxPlatform::ReleaseHotKey(Handle window, std::int32_t id) {
+    const auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(),
+                                 [&](const HotKey& k) { return k.window == window && k.id == id; });
+    if (it == hotKeys_.end()) return false;
+    for (unsigned v = 0; v < 4; ++v) XUngrabKey(dpy_.get(), it->code, it->modifiers | LockVariants(v), root_);
+    XFlush(dpy_.get());
+    hotKeys_.erase(it);
+    return true;
+}
+
+void LinuxPlatform::HandleKeyPress(const XKeyEvent& ev) {
+    const unsigned state = ev.state & ~(LockMask | numLockMask_) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+    for (const auto& k : hotKeys_)
+        if (k.code == ev.keycode && k.modifiers == state) PostMsg(k.window, kMsgHotKey, static_cast<std::uintptr_t>(k.id), 0);
+}
+
+}  // namespace wendrel::plat::x11

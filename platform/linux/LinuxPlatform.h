@@ -1,0 +1,219 @@
+// The Linux desktop backend: Xlib with the XShape extension for windows and
+// input, the freedesktop system tray (XEmbed) for the icon, and libpulse for
+// the master volume.  Everything runs on the one GUI thread; the X
+// connection, the sound server's connection and a self-pipe for SIGCHLD are
+// all watched by one PulseAudio main loop, so an idle program sleeps in a
+// single poll() with no timeout.
+//
+// The methods are spread over files by concern: EventLoop.cpp, Windows.cpp,
+// Tray.cpp, HotKeys.cpp, Menu.cpp, MessageBox.cpp, Hint.cpp, Shell.cpp; the
+// volume device is its own class (PulseVolume.h).
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/linux/PulseVolume.h"
+#include "platform/linux/XHandles.h"
+
+#include <sys/types.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace wendrel::plat::x11 {
+
+// Lines of a text separated by CR LF, CR alone or LF alone.
+std::vector<std::string> SplitLines(const std::string& text);
+
+class LinuxPlatform final : public Platform {
+public:
+    // Null with a reason when there is no X display to talk to.
+    static std::unique_ptr<LinuxPlatform> Open(std::string& error);
+    ~LinuxPlatform() override;
+
+    void SetDispatcher(Dispatcher dispatcher, void* context) override;
+    bool NextMessage(Message& msg) override;
+    void Dispatch(const Message& msg) override;
+    void PostQuit(int exitCode) override;
+    void Post(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    std::uint32_t TickCount() override;
+
+    Handle CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds, const FormStyle& style,
+                              Handle owner) override;
+    void DestroyNativeWindow(Handle window) override;
+    void ShowNativeWindow(Handle window, ShowCommand command) override;
+    bool IsNativeWindowVisible(Handle window) override;
+    void SetNativeWindowBounds(Handle window, Rect bounds) override;
+    void SetNativeWindowTitle(Handle window, const std::string& title) override;
+    bool SetNativeWindowShape(Handle window, const Shape* shape, bool redraw) override;
+    void Present(Handle window, const PixelView& surface, Rect changed) override;
+    void SetFocusWindow(Handle window) override;
+    Handle ForegroundWindow() override;
+    bool MakeForegroundWindow(Handle window) override;
+    Point CursorPos() override;
+
+    bool StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, TimerProc proc) override;
+    bool StopTimer(Handle window, std::uintptr_t id) override;
+
+    bool GrabHotKey(Handle window, std::int32_t id, std::uint32_t modifiers, std::uint32_t key) override;
+    bool ReleaseHotKey(Handle window, std::int32_t id) override;
+
+    bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
+    bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
+    bool TrayRemove(Handle window, std::uint32_t id) override;
+
+    void ShowHintWindow(Point screenPos, const std::string& text) override;
+    void HideHintWindow() override;
+
+    std::uint32_t TrackMenu(Handle owner, const std::vector<MenuEntry>& entries, Point at) override;
+    int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
+                       std::uint32_t flags) override;
+
+    bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
+    std::string ExecutableDir() override;
+
+    bool VolumeRead(std::uint32_t& word) override;
+    bool VolumeWrite(std::uint32_t word) override;
+
+private:
+    LinuxPlatform() = default;
+    bool Init(std::string& error);
+
+    struct Atoms {
+        Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowType, typeDialog, typeTooltip,
+            typePopupMenu, typeUtility, netWmState, stateAbove, stateSkipTaskbar, stateSkipPager, stateModal,
+            netWmWindowOpacity, xembed, xembedInfo, trayOpcode, traySelection, manager;
+    };
+
+    // --- loop and timers (EventLoop.cpp)
+    struct Timer {
+        Handle window;
+        std::uintptr_t id;
+        std::uint32_t interval;
+        TimerProc proc;
+        std::uint64_t due;  // milliseconds, monotonic
+    };
+    static std::uint64_t NowMs();
+    void PumpX();
+    void HandleXEvent(XEvent& ev);
+    bool TakeDueTimer(Message& msg);
+    void WaitForInput();
+    void PostMsg(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    void SendMsg(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    // Runs the loop, dispatching every message, until done() or quit.
+    void ModalLoop(const std::function<bool()>& done);
+
+    // --- windows (Windows.cpp)
+    struct NativeWindow {
+        WindowKind kind = WindowKind::Utility;
+        std::string title;
+        Rect bounds;
+        bool visible = false;
+        FormStyle style;
+        Handle owner = 0;
+        XWindow xwin;  // only the form has one on X
+        std::vector<std::uint32_t> pixels;
+        std::int32_t pixelWidth = 0, pixelHeight = 0;
+        bool shaped = false;
+        std::vector<Rect> shape;
+    };
+    NativeWindow* Find(Handle h);
+    Handle FindByXWindow(Window w) const;
+    void RealizeForm(NativeWindow& w);
+    void RepaintFromCopy(NativeWindow& w, int x, int y, int width, int height);
+    void HandleFormEvent(Handle h, NativeWindow& w, XEvent& ev);
+    void Activate(Handle h);
+
+    // --- tray icon (Tray.cpp)
+    struct TrayIcon {
+        bool added = false;
+        Handle target = 0;
+        std::uint32_t id = 0;
+        IconImage icon;
+        std::string tip;
+        XWindow win;
+        Window manager = 0;
+        int width = 16, height = 16;
+        // double-click detection
+        unsigned lastButton = 0;
+        Time lastPressTime = 0;
+        int lastPressX = 0, lastPressY = 0;
+        bool lastWasDouble = false;
+    };
+    Window TrayManager();
+    bool Dock();
+    void DrawTrayIcon();
+    void HandleTrayEvent(XEvent& ev);
+    void HandleTrayManagerEvent(XEvent& ev);
+
+    // --- hot keys (HotKeys.cpp)
+    struct HotKey {
+        Handle window;
+        std::int32_t id;
+        KeyCode code;
+        unsigned modifiers;
+    };
+    unsigned LockVariants(unsigned index) const;
+    void HandleKeyPress(const XKeyEvent& ev);
+
+    // --- menu, message box, hint: our own small windows (Menu.cpp, MessageBox.cpp, Hint.cpp)
+    XFontStruct* Font();
+    unsigned long Pixel(std::uint32_t rgb) const;
+    void DrawText(Drawable d, GC gc, int x, int baseline, const std::string& s);
+    int TextWidth(const std::string& s);
+    // An override-redirect window for a popup of ours, events routed to handler.
+    XWindow MakePopupWindow(int x, int y, int width, int height, long events, std::function<void(XEvent&)> handler);
+    int ScreenWidth() const { return DisplayWidth(dpy_.get(), screen_); }
+    int ScreenHeight() const { return DisplayHeight(dpy_.get(), screen_); }
+
+    // --- children (Shell.cpp)
+    bool InitChildReaping();
+    void ReapChildren();
+
+    DisplayPtr dpy_;
+    Atoms atoms_{};
+    int screen_ = 0;
+    Window root_ = 0;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    unsigned long redMask_ = 0, greenMask_ = 0, blueMask_ = 0;
+
+    Dispatcher dispatcher_ = nullptr;
+    void* dispatcherContext_ = nullptr;
+    std::deque<Message> queue_;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    std::vector<Timer> timers_;
+    std::uint64_t startMs_ = 0;
+    Point lastPointer_;
+
+    MainloopPtr loop_;
+    IoWatch xWatch_;
+    IoWatch childWatch_;
+    Fd childPipeRead_, childPipeWrite_;
+    std::vector<pid_t> children_;
+
+    std::unordered_map<Handle, std::unique_ptr<NativeWindow>> windows_;
+    Handle nextHandle_ = 0x100;
+    Handle active_ = 0;
+    Handle focus_ = 0;
+
+    TrayIcon tray_;
+
+    std::vector<HotKey> hotKeys_;
+    unsigned numLockMask_ = 0;
+
+    // Our own popups' windows see their X events through these.
+    std::unordered_map<Window, std::function<void(XEvent&)>> popupHandlers_;
+    XWindow hint_;
+    std::vector<std::string> hintLines_;
+    XFontOwner font_;
+    XGc gc_;
+
+    std::unique_ptr<PulseVolume> volume_;
+};
+
+}  // namespace wendrel::plat::x11

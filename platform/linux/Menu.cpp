@@ -1,0 +1,168 @@
+// The pop-up menu: a small override-redirect window of our own with the
+// pointer and keyboard grabbed while it is open, run by its own modal loop
+// that keeps dispatching every other message (timers, tray notifications)
+// meanwhile.  Either button chooses an item; a click elsewhere or Escape
+// closes it with no choice; arrows and Enter work as in any menu.
+#include "platform/linux/LinuxPlatform.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace wendrel::plat::x11 {
+
+namespace {
+
+constexpr int kSeparatorHeight = 7;
+constexpr int kTextLeft = 22;
+
+bool IsSeparator(const MenuEntry& e) { return e.command == 0 || e.caption == "-"; }
+
+}  // namespace
+
+std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& entries, Point at) {
+    if (entries.empty()) return 0;
+    Display* d = dpy_.get();
+    XFontStruct* f = Font();
+    const int ascent = f ? f->ascent : 10;
+    const int itemHeight = std::max(20, (f ? f->ascent + f->descent : 13) + 8);
+
+    std::vector<int> tops;
+    int height = 3;
+    int width = 0;
+    for (const auto& e : entries) {
+        tops.push_back(height);
+        height += IsSeparator(e) ? kSeparatorHeight : itemHeight;
+        if (!IsSeparator(e)) width = std::max(width, TextWidth(e.caption));
+    }
+    height += 3;
+    width = std::max(width + kTextLeft + 30, 100);
+
+    // Left edge at the point; flipped above or to the left where the screen
+    // ends, as a native menu opened from the tray at the bottom would be.
+    int x = at.x, y = at.y;
+    if (x + width > ScreenWidth()) x = std::max(0, x - width);
+    if (y + height > ScreenHeight()) y = std::max(0, y - height);
+
+    int hot = -1;
+    bool done = false, armed = false;
+    std::uint32_t result = 0;
+    auto itemAt = [&](int px, int py) {
+        if (px < 0 || px >= width) return -1;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const int h = IsSeparator(entries[i]) ? kSeparatorHeight : itemHeight;
+            if (py >= tops[i] && py < tops[i] + h) return IsSeparator(entries[i]) ? -1 : static_cast<int>(i);
+        }
+        return -1;
+    };
+    XWindow menu;
+    auto draw = [&] {
+        const Window w = menu.get();
+        XGc gc(d, w);
+        XSetForeground(d, gc.get(), Pixel(0xF0F0F0));
+        XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSetForeground(d, gc.get(), Pixel(0x979797));
+        XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (IsSeparator(entries[i])) {
+                XSetForeground(d, gc.get(), Pixel(0xD7D7D7));
+                const int ly = tops[i] + kSeparatorHeight / 2;
+                XDrawLine(d, w, gc.get(), kTextLeft - 2, ly, width - 4, ly);
+                continue;
+            }
+            const bool isHot = static_cast<int>(i) == hot;
+            if (isHot) {
+                XSetForeground(d, gc.get(), Pixel(0x3399FF));
+                XFillRectangle(d, w, gc.get(), 2, tops[i], static_cast<unsigned>(width - 4),
+                               static_cast<unsigned>(itemHeight));
+            }
+            XSetForeground(d, gc.get(), Pixel(isHot ? 0xFFFFFF : 0x000000));
+            DrawText(w, gc.get(), kTextLeft, tops[i] + (itemHeight + ascent) / 2 - 1, entries[i].caption);
+        }
+    };
+    auto setHot = [&](int i) {
+        if (i == hot) return;
+        hot = i;
+        draw();
+    };
+    auto step = [&](int dir) {
+        const int n = static_cast<int>(entries.size());
+        int i = hot;
+        for (int k = 0; k < n; ++k) {
+            i = i < 0 ? (dir > 0 ? 0 : n - 1) : (i + dir + n) % n;
+            if (!IsSeparator(entries[static_cast<std::size_t>(i)])) break;
+        }
+        setHot(i);
+    };
+    auto choose = [&](int i) {
+        if (i < 0) return;
+        result = entries[static_cast<std::size_t>(i)].command;
+        done = true;
+    };
+
+    menu = MakePopupWindow(x, y, width, height,
+                           ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                               LeaveWindowMask,
+                           [&](XEvent& ev) {
+                               switch (ev.type) {
+                               case Expose:
+                                   if (ev.xexpose.count == 0) draw();
+                                   break;
+                               case MotionNotify: {
+                                   const int i = itemAt(ev.xmotion.x, ev.xmotion.y);
+                                   // Dragging onto an item and letting go chooses it.
+                                   if (i >= 0 && i != hot) armed = true;
+                                   setHot(i);
+                                   break;
+                               }
+                               case LeaveNotify:
+                                   setHot(-1);
+                                   break;
+                               case ButtonPress:
+                                   if (ev.xbutton.button > Button3) break;
+                                   if (ev.xbutton.x < 0 || ev.xbutton.y < 0 || ev.xbutton.x >= width ||
+                                       ev.xbutton.y >= height)
+                                       done = true;  // a click elsewhere closes the menu
+                                   else
+                                       armed = true;
+                                   break;
+                               case ButtonRelease:
+                                   // The release of the click that opened the menu chooses nothing.
+                                   if (ev.xbutton.button <= Button3 && armed)
+                                       choose(itemAt(ev.xbutton.x, ev.xbutton.y));
+                                   break;
+                               case KeyPress: {
+                                   const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+                                   if (sym == XK_Escape) done = true;
+                                   else if (sym == XK_Up || sym == XK_KP_Up) step(-1);
+                                   else if (sym == XK_Down || sym == XK_KP_Down) step(1);
+                                   else if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_space) choose(hot);
+                                   break;
+                               }
+                               default:
+                                   break;
+                               }
+                           });
+    const Window w = menu.get();
+    XMapRaised(d, w);
+    // The grabs fail while the window is not yet viewable; wait for that.
+    XSync(d, False);
+    for (int tries = 0; tries < 50; ++tries) {
+        if (XGrabPointer(d, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+            break;
+        XSync(d, False);
+    }
+    XGrabKeyboard(d, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+
+    ModalLoop([&] { return done; });
+
+    XUngrabPointer(d, CurrentTime);
+    XUngrabKeyboard(d, CurrentTime);
+    popupHandlers_.erase(w);
+    menu.Reset();
+    XFlush(d);
+    return result;
+}
+
+}  // namespace wendrel::plat::x11

@@ -1,0 +1,146 @@
+// The message box: a small dialog window of our own with the text's lines,
+// an information sign and one OK button, run by its own modal loop that
+// keeps dispatching every other message meanwhile.  Enter, Space or Escape,
+// a click on OK, or the window manager's close button end it.
+#include "platform/linux/LinuxPlatform.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace wendrel::plat::x11 {
+
+namespace {
+
+constexpr int kMargin = 14;
+constexpr int kIcon = 32;
+constexpr int kButtonWidth = 75, kButtonHeight = 23;
+constexpr int kIdOk = 1;
+
+}  // namespace
+
+int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::string& caption, std::uint32_t flags) {
+    Display* d = dpy_.get();
+    const std::vector<std::string> lines = SplitLines(text);
+    XFontStruct* f = Font();
+    const int ascent = f ? f->ascent : 10;
+    const int lineHeight = f ? f->ascent + f->descent + 2 : 15;
+    const bool withIcon = (flags & kMbIconInformation) != 0;
+
+    int textWidth = TextWidth(caption);
+    for (const auto& line : lines) textWidth = std::max(textWidth, TextWidth(line));
+    const int textLeft = kMargin + (withIcon ? kIcon + kMargin : 0);
+    const int textHeight = lineHeight * static_cast<int>(lines.size());
+    const int bodyHeight = std::max(textHeight, withIcon ? kIcon : 0);
+    const int width = std::max(textLeft + textWidth + kMargin, kButtonWidth + 2 * kMargin + 60);
+    const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
+    const int bx = (width - kButtonWidth) / 2, by = height - kMargin - kButtonHeight;
+
+    bool done = false, pressed = false;
+    XWindow box;
+    auto draw = [&] {
+        const Window w = box.get();
+        XGc gc(d, w);
+        XSetForeground(d, gc.get(), Pixel(0xF0F0F0));
+        XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (withIcon) {
+            XSetForeground(d, gc.get(), Pixel(0x1C5FC8));
+            XFillArc(d, w, gc.get(), kMargin, kMargin, kIcon, kIcon, 0, 360 * 64);
+            XSetForeground(d, gc.get(), Pixel(0xFFFFFF));
+            XFillRectangle(d, w, gc.get(), kMargin + 14, kMargin + 6, 4, 4);
+            XFillRectangle(d, w, gc.get(), kMargin + 14, kMargin + 13, 4, 13);
+        }
+        XSetForeground(d, gc.get(), Pixel(0x000000));
+        const int top = kMargin + (bodyHeight - textHeight) / 2;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            DrawText(w, gc.get(), textLeft, top + ascent + lineHeight * static_cast<int>(i), lines[i]);
+        XSetForeground(d, gc.get(), Pixel(pressed ? 0xCCE4F7 : 0xE1E1E1));
+        XFillRectangle(d, w, gc.get(), bx, by, kButtonWidth, kButtonHeight);
+        XSetForeground(d, gc.get(), Pixel(0x0078D7));
+        XDrawRectangle(d, w, gc.get(), bx, by, kButtonWidth - 1, kButtonHeight - 1);
+        XSetForeground(d, gc.get(), Pixel(0x000000));
+        DrawText(w, gc.get(), bx + (kButtonWidth - TextWidth("OK")) / 2, by + (kButtonHeight + ascent) / 2 - 1, "OK");
+    };
+    auto onButton = [&](int x, int y) { return x >= bx && x < bx + kButtonWidth && y >= by && y < by + kButtonHeight; };
+
+    // A dialog the window manager frames and titles; without one it still
+    // shows, centred, and takes the keyboard itself.
+    XSetWindowAttributes a{};
+    a.background_pixel = Pixel(0xF0F0F0);
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
+    const int x = std::max(0, (ScreenWidth() - width) / 2), y = std::max(0, (ScreenHeight() - height) / 2);
+    box = XWindow(d, XCreateWindow(d, root_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                   depth_, InputOutput, visual_, CWBackPixel | CWEventMask, &a));
+    const Window w = box.get();
+    XStoreName(d, w, caption.c_str());
+    XChangeProperty(d, w, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(caption.data()), static_cast<int>(caption.size()));
+    XClassHint cls{const_cast<char*>("wendrel"), const_cast<char*>("Wendrel")};
+    XSetClassHint(d, w, &cls);
+    XSetWMProtocols(d, w, &atoms_.wmDeleteWindow, 1);
+    const long type = static_cast<long>(atoms_.typeDialog);
+    XChangeProperty(d, w, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    const long state[2] = {static_cast<long>(atoms_.stateAbove), static_cast<long>(atoms_.stateModal)};
+    XChangeProperty(d, w, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(state), 2);
+    XSizeHints hints{};
+    hints.flags = PPosition | PMinSize | PMaxSize;
+    hints.x = x;
+    hints.y = y;
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    XSetWMNormalHints(d, w, &hints);
+    XWMHints wm{};
+    wm.flags = InputHint;
+    wm.input = True;
+    XSetWMHints(d, w, &wm);
+
+    popupHandlers_[w] = [&](XEvent& ev) {
+        switch (ev.type) {
+        case Expose:
+            if (ev.xexpose.count == 0) draw();
+            break;
+        case MapNotify:
+            XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+            break;
+        case ButtonPress:
+            if (ev.xbutton.button == Button1 && onButton(ev.xbutton.x, ev.xbutton.y)) {
+                pressed = true;
+                draw();
+            }
+            break;
+        case ButtonRelease:
+            if (ev.xbutton.button == Button1 && pressed) {
+                pressed = false;
+                draw();
+                if (onButton(ev.xbutton.x, ev.xbutton.y)) done = true;
+            }
+            break;
+        case KeyPress: {
+            const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+            if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_space || sym == XK_Escape) done = true;
+            break;
+        }
+        case ClientMessage:
+            if (ev.xclient.message_type == atoms_.wmProtocols &&
+                static_cast<Atom>(ev.xclient.data.l[0]) == atoms_.wmDeleteWindow)
+                done = true;
+            break;
+        default:
+            break;
+        }
+    };
+    XMapRaised(d, w);
+    XFlush(d);
+
+    ModalLoop([&] { return done; });
+
+    popupHandlers_.erase(w);
+    box.Reset();
+    XFlush(d);
+    return kIdOk;
+}
+
+}  // namespace wendrel::plat::x11

@@ -1,0 +1,102 @@
+// Opening a document with the desktop's viewer (xdg-open, started directly
+// with an argument vector: no shell ever parses the file name), reaping the
+// children we start so that none is left a zombie, and finding the folder
+// of our executable.
+#include "platform/linux/LinuxPlatform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+extern char** environ;
+
+namespace wendrel::plat::x11 {
+
+namespace {
+
+int g_childPipe = -1;  // write end, for the signal handler
+
+void OnChildSignal(int) {
+    const int saved = errno;
+    const char byte = 0;
+    // A full pipe already holds a wake-up; losing this byte loses nothing.
+    [[maybe_unused]] const auto n = write(g_childPipe, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+bool LinuxPlatform::InitChildReaping() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    childPipeRead_ = Fd(fds[0]);
+    childPipeWrite_ = Fd(fds[1]);
+    g_childPipe = fds[1];
+    struct sigaction sa {};
+    sa.sa_handler = OnChildSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    if (sigaction(SIGCHLD, &sa, nullptr) != 0) return false;
+    const pa_mainloop_api* api = pa_mainloop_get_api(loop_.get());
+    childWatch_ = IoWatch(api, api->io_new(pa_mainloop_get_api(loop_.get()), fds[0], PA_IO_EVENT_INPUT,
+                                           [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
+                                               static_cast<LinuxPlatform*>(self)->ReapChildren();
+                                           },
+                                           this));
+    return true;
+}
+
+void LinuxPlatform::ReapChildren() {
+    char buffer[64];
+    while (read(childPipeRead_.get(), buffer, sizeof buffer) > 0) {
+    }
+    // Only our own children: a library in the process may wait for its own.
+    std::erase_if(children_, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+bool LinuxPlatform::ShellOpen(Handle, const std::string& verb, const std::string& file) {
+    if ((!verb.empty() && verb != "open") || file.empty()) return false;
+    // The shell refuses a document that is not there; so do we, rather than
+    // leave the viewer to complain later.
+    if (access(file.c_str(), R_OK) != 0) return false;
+
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0) return false;
+    sigset_t none, child;
+    sigemptyset(&none);
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &child);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    std::string program = "xdg-open";
+    std::string path = file;
+    char* argv[] = {program.data(), path.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "xdg-open", nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return false;
+    children_.push_back(pid);
+    ReapChildren();  // in case it ended before we listed it
+    return true;
+}
+
+std::string LinuxPlatform::ExecutableDir() {
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0) return "./";
+    path.resize(static_cast<std::size_t>(n));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+}  // namespace wendrel::plat::x11

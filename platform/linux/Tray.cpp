@@ -1,0 +1,221 @@
+// The notification-area icon through the freedesktop system-tray protocol:
+// we make a small window, ask the owner of _NET_SYSTEM_TRAY_S<screen> to
+// embed it (XEmbed), draw the 16 x 16 picture centred in whatever size the
+// tray gives us, and turn pointer input on it into the raw tray
+// notifications (move, down, up, double-click) the window layer expects.  A
+// new tray host announces itself with a MANAGER message on the root window;
+// we then tell the layer, which adds the icon again.
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/Pixels.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace wendrel::plat::x11 {
+
+namespace {
+
+constexpr long kRequestDock = 0;
+constexpr long kXembedMapped = 1;
+constexpr Time kDoubleClickMs = 400;  // the Win32 default
+constexpr int kDoubleClickSlop = 2;   // half of SM_CXDOUBLECLK
+
+}  // namespace
+
+Window LinuxPlatform::TrayManager() { return XGetSelectionOwner(dpy_.get(), atoms_.traySelection); }
+
+bool LinuxPlatform::Dock() {
+    Display* d = dpy_.get();
+    // Start again with a fresh window: after a tray host restart the old one
+    // may be gone with the old host, or left at the root by its save-set.
+    tray_.win.Reset();
+    tray_.manager = TrayManager();
+    if (!tray_.manager) return false;
+    XSelectInput(d, tray_.manager, StructureNotifyMask);
+
+    XSetWindowAttributes a{};
+    a.background_pixmap = ParentRelative;  // the tray shows through transparent pixels
+    a.event_mask = ExposureMask | EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonPressMask |
+                   ButtonReleaseMask | StructureNotifyMask;
+    tray_.width = tray_.height = 16;
+    const Window w = XCreateWindow(d, root_, 0, 0, 16, 16, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWBackPixmap | CWEventMask, &a);
+    tray_.win = XWindow(d, w);
+    const long info[2] = {0, kXembedMapped};
+    XChangeProperty(d, w, atoms_.xembedInfo, atoms_.xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
+    XClassHint cls{const_cast<char*>("wendrel"), const_cast<char*>("Wendrel")};
+    XSetClassHint(d, w, &cls);
+    // Trays size an icon from its size hints; without them some give it 1 pixel.
+    XSizeHints hints{};
+    hints.flags = PMinSize | PBaseSize;
+    hints.min_width = hints.base_width = 16;
+    hints.min_height = hints.base_height = 16;
+    XSetWMNormalHints(d, w, &hints);
+    XStoreName(d, w, tray_.tip.c_str());
+    XChangeProperty(d, w, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(tray_.tip.data()), static_cast<int>(tray_.tip.size()));
+
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = tray_.manager;
+    ev.xclient.message_type = atoms_.trayOpcode;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = CurrentTime;
+    ev.xclient.data.l[1] = kRequestDock;
+    ev.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(d, tray_.manager, False, NoEventMask, &ev);
+    XFlush(d);
+    return true;
+}
+
+bool LinuxPlatform::TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
+    tray_.added = true;
+    tray_.target = window;
+    tray_.id = id;
+    tray_.icon = icon;
+    tray_.tip = tip.substr(0, 63);  // what the Windows shell would take of it
+    tray_.lastPressTime = 0;
+    return Dock();
+}
+
+bool LinuxPlatform::TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
+    if (!tray_.added || tray_.target != window || tray_.id != id) return false;
+    tray_.icon = icon;
+    tray_.tip = tip.substr(0, 63);
+    if (tray_.win) {
+        XStoreName(dpy_.get(), tray_.win.get(), tray_.tip.c_str());
+        DrawTrayIcon();
+    }
+    return true;
+}
+
+bool LinuxPlatform::TrayRemove(Handle window, std::uint32_t id) {
+    if (!tray_.added || tray_.target != window || tray_.id != id) return false;
+    tray_.added = false;
+    tray_.win.Reset();  // the tray host drops an icon whose window is destroyed
+    XFlush(dpy_.get());
+    return true;
+}
+
+void LinuxPlatform::DrawTrayIcon() {
+    const IconImage& icon = tray_.icon;
+    if (!tray_.win || icon.width <= 0 || icon.height <= 0 ||
+        icon.argb.size() < static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height))
+        return;
+    Display* d = dpy_.get();
+    const Window w = tray_.win.get();
+    XClearWindow(d, w);
+    // Whole multiples only: a blurred or uneven 16 x 16 picture looks worse
+    // than a smaller sharp one.
+    const int scale = std::max(1, std::min(tray_.width / icon.width, tray_.height / icon.height));
+    const int sw = icon.width * scale, sh = icon.height * scale;
+    const int ox = (tray_.width - sw) / 2, oy = (tray_.height - sh) / 2;
+
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+    const int maskStride = (sw + 7) / 8;
+    std::vector<char> mask(static_cast<std::size_t>(maskStride) * static_cast<std::size_t>(sh), 0);
+    for (int y = 0; y < sh; ++y) {
+        for (int x = 0; x < sw; ++x) {
+            const std::uint32_t p =
+                icon.argb[static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(icon.width) +
+                          static_cast<std::size_t>(x / scale)];
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x)] =
+                p & 0xFFFFFF;
+            if ((p >> 24) >= 0x80)
+                mask[static_cast<std::size_t>(y * maskStride + x / 8)] |= static_cast<char>(1 << (x % 8));
+        }
+    }
+    XPixmapOwner clip(d, XCreateBitmapFromData(d, w, mask.data(), static_cast<unsigned>(sw),
+                                               static_cast<unsigned>(sh)));
+    XGc gc(d, w);
+    XSetClipMask(d, gc.get(), clip.get());
+    XSetClipOrigin(d, gc.get(), ox, oy);
+    PutPixels(d, w, gc.get(), visual_, depth_, pixels.data(), sw, sh, 0, 0, sw, sh, ox, oy);
+}
+
+void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
+    auto notify = [this](std::uint32_t what) { PostMsg(tray_.target, kMsgTrayIcon, tray_.id, what); };
+    switch (ev.type) {
+    case Expose:
+        if (ev.xexpose.count == 0) DrawTrayIcon();
+        break;
+    case ConfigureNotify:
+        if (ev.xconfigure.width != tray_.width || ev.xconfigure.height != tray_.height) {
+            tray_.width = ev.xconfigure.width;
+            tray_.height = ev.xconfigure.height;
+            DrawTrayIcon();
+        }
+        break;
+    case ReparentNotify:
+        // Our host died and the server handed the icon back to the root:
+        // never let it show there.
+        if (ev.xreparent.parent == root_) XUnmapWindow(dpy_.get(), tray_.win.get());
+        break;
+    case DestroyNotify:
+        tray_.win.Forget();
+        break;
+    case EnterNotify:
+        if (tray_.added) notify(kMsgMouseMove);
+        break;
+    case MotionNotify:
+        // During a press the pointer is grabbed by the icon; only movement
+        // over the icon itself counts as movement over it.
+        if (tray_.added && ev.xmotion.x >= 0 && ev.xmotion.y >= 0 && ev.xmotion.x < tray_.width &&
+            ev.xmotion.y < tray_.height)
+            notify(kMsgMouseMove);
+        break;
+    case ButtonPress:
+    case ButtonRelease: {
+        if (!tray_.added) break;
+        const unsigned b = ev.xbutton.button;
+        if (b == Button4 || b == Button5) {
+            // The wheel goes to the window under the pointer, which is this
+            // icon; while the level window shows, it is meant for that window.
+            if (ev.type != ButtonPress) break;
+            Handle form = 0;
+            for (const auto& [h, w] : windows_)
+                if (w->kind == WindowKind::Form && w->visible) form = (h == focus_ || !form) ? h : form;
+            if (form)
+                PostMsg(form, kMsgMouseWheel, PackWheel(b == Button4 ? 120 : -120),
+                        PackPoint(ev.xbutton.x_root, ev.xbutton.y_root));
+            break;
+        }
+        if (b < Button1 || b > Button3) break;
+        static constexpr std::uint32_t kDown[] = {kMsgLButtonDown, kMsgMButtonDown, kMsgRButtonDown};
+        static constexpr std::uint32_t kUp[] = {kMsgLButtonUp, kMsgMButtonUp, kMsgRButtonUp};
+        static constexpr std::uint32_t kDouble[] = {kMsgLButtonDblClk, kMsgMButtonDblClk, kMsgRButtonDblClk};
+        if (ev.type == ButtonRelease) {
+            notify(kUp[b - 1]);
+            break;
+        }
+        const bool isDouble = !tray_.lastWasDouble && tray_.lastButton == b && tray_.lastPressTime != 0 &&
+                              ev.xbutton.time - tray_.lastPressTime <= kDoubleClickMs &&
+                              std::abs(ev.xbutton.x_root - tray_.lastPressX) <= kDoubleClickSlop &&
+                              std::abs(ev.xbutton.y_root - tray_.lastPressY) <= kDoubleClickSlop;
+        tray_.lastWasDouble = isDouble;
+        tray_.lastButton = b;
+        tray_.lastPressTime = ev.xbutton.time;
+        tray_.lastPressX = ev.xbutton.x_root;
+        tray_.lastPressY = ev.xbutton.y_root;
+        notify(isDouble ? kDouble[b - 1] : kDown[b - 1]);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LinuxPlatform::HandleTrayManagerEvent(XEvent& ev) {
+    if (ev.type == ClientMessage && ev.xclient.message_type == atoms_.manager &&
+        static_cast<Atom>(ev.xclient.data.l[1]) == atoms_.traySelection) {
+        tray_.manager = static_cast<Window>(ev.xclient.data.l[2]);
+        if (tray_.added) PostMsg(tray_.target, kMsgTrayRestarted, 0, 0);
+        return;
+    }
+    if (ev.type == DestroyNotify && tray_.manager && ev.xdestroywindow.window == tray_.manager) tray_.manager = 0;
+}
+
+}  // namespace wendrel::plat::x11

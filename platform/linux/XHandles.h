@@ -1,0 +1,193 @@
+// Move-only owners for the X and PulseAudio resources the Linux backend
+// holds, one type per acquire/release pair, so that no path can leak one.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <pulse/pulseaudio.h>
+
+#include <memory>
+#include <utility>
+
+namespace wendrel::plat::x11 {
+
+struct DisplayCloser {
+    void operator()(Display* d) const {
+        if (d) XCloseDisplay(d);
+    }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// A window, destroyed with its owner.
+class XWindow {
+public:
+    XWindow() = default;
+    XWindow(Display* d, Window w) : d_(d), w_(w) {}
+    XWindow(XWindow&& o) noexcept : d_(o.d_), w_(std::exchange(o.w_, 0)) {}
+    XWindow& operator=(XWindow&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            d_ = o.d_;
+            w_ = std::exchange(o.w_, 0);
+        }
+        return *this;
+    }
+    ~XWindow() { Reset(); }
+    void Reset() {
+        if (w_) XDestroyWindow(d_, w_);
+        w_ = 0;
+    }
+    // The window is already gone (destroyed by the server with its parent).
+    void Forget() { w_ = 0; }
+    Window get() const { return w_; }
+    explicit operator bool() const { return w_ != 0; }
+
+private:
+    Display* d_ = nullptr;
+    Window w_ = 0;
+};
+
+class XGc {
+public:
+    XGc() = default;
+    XGc(Display* d, Drawable on) : d_(d), gc_(XCreateGC(d, on, 0, nullptr)) {}
+    XGc(XGc&& o) noexcept : d_(o.d_), gc_(std::exchange(o.gc_, nullptr)) {}
+    XGc& operator=(XGc&& o) noexcept {
+        if (this != &o) {
+            if (gc_) XFreeGC(d_, gc_);
+            d_ = o.d_;
+            gc_ = std::exchange(o.gc_, nullptr);
+        }
+        return *this;
+    }
+    ~XGc() {
+        if (gc_) XFreeGC(d_, gc_);
+    }
+    GC get() const { return gc_; }
+
+private:
+    Display* d_ = nullptr;
+    GC gc_ = nullptr;
+};
+
+class XPixmapOwner {
+public:
+    XPixmapOwner() = default;
+    XPixmapOwner(Display* d, Pixmap p) : d_(d), p_(p) {}
+    XPixmapOwner(XPixmapOwner&& o) noexcept : d_(o.d_), p_(std::exchange(o.p_, 0)) {}
+    XPixmapOwner& operator=(XPixmapOwner&& o) noexcept {
+        if (this != &o) {
+            if (p_) XFreePixmap(d_, p_);
+            d_ = o.d_;
+            p_ = std::exchange(o.p_, 0);
+        }
+        return *this;
+    }
+    ~XPixmapOwner() {
+        if (p_) XFreePixmap(d_, p_);
+    }
+    Pixmap get() const { return p_; }
+
+private:
+    Display* d_ = nullptr;
+    Pixmap p_ = 0;
+};
+
+class XFontOwner {
+public:
+    XFontOwner() = default;
+    XFontOwner(Display* d, XFontStruct* f) : d_(d), f_(f) {}
+    XFontOwner(XFontOwner&& o) noexcept : d_(o.d_), f_(std::exchange(o.f_, nullptr)) {}
+    XFontOwner& operator=(XFontOwner&& o) noexcept {
+        if (this != &o) {
+            if (f_) XFreeFont(d_, f_);
+            d_ = o.d_;
+            f_ = std::exchange(o.f_, nullptr);
+        }
+        return *this;
+    }
+    ~XFontOwner() {
+        if (f_) XFreeFont(d_, f_);
+    }
+    XFontStruct* get() const { return f_; }
+
+private:
+    Display* d_ = nullptr;
+    XFontStruct* f_ = nullptr;
+};
+
+// An XImage over pixel memory that we own elsewhere: the image header is
+// freed, the pixels are not.
+struct ImageHeaderFree {
+    void operator()(XImage* img) const {
+        if (img) {
+            img->data = nullptr;
+            XDestroyImage(img);
+        }
+    }
+};
+using XImagePtr = std::unique_ptr<XImage, ImageHeaderFree>;
+
+struct MainloopFree {
+    void operator()(pa_mainloop* m) const {
+        if (m) pa_mainloop_free(m);
+    }
+};
+using MainloopPtr = std::unique_ptr<pa_mainloop, MainloopFree>;
+
+struct ContextRelease {
+    void operator()(pa_context* c) const {
+        if (c) {
+            pa_context_set_state_callback(c, nullptr, nullptr);
+            pa_context_disconnect(c);
+            pa_context_unref(c);
+        }
+    }
+};
+using ContextPtr = std::unique_ptr<pa_context, ContextRelease>;
+
+struct OperationRelease {
+    void operator()(pa_operation* o) const {
+        if (o) pa_operation_unref(o);
+    }
+};
+using OperationPtr = std::unique_ptr<pa_operation, OperationRelease>;
+
+// A file-descriptor watch registered with the PulseAudio main loop.
+class IoWatch {
+public:
+    IoWatch() = default;
+    IoWatch(const pa_mainloop_api* api, pa_io_event* e) : api_(api), e_(e) {}
+    IoWatch(IoWatch&& o) noexcept : api_(o.api_), e_(std::exchange(o.e_, nullptr)) {}
+    IoWatch& operator=(IoWatch&& o) noexcept {
+        if (this != &o) {
+            if (e_) api_->io_free(e_);
+            api_ = o.api_;
+            e_ = std::exchange(o.e_, nullptr);
+        }
+        return *this;
+    }
+    ~IoWatch() {
+        if (e_) api_->io_free(e_);
+    }
+
+private:
+    const pa_mainloop_api* api_ = nullptr;
+    pa_io_event* e_ = nullptr;
+};
+
+// An owned file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Fd& operator=(Fd&& o) noexcept;
+    ~Fd();
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace wendrel::plat::x11
