@@ -1,0 +1,34 @@
+#include "app/Program.h"
+
+#include <memory>
+
+#include "app/WendrelForm.h"
+
+namespace wendrel {
+
+namespace {
+std::unique_ptr<ui::TApplication> theApplication;
+}
+
+void StartProgram(plat::Platform& platform) {
+    theApplication = std::make_unique<ui::TApplication>(platform);
+    ui::Application->Initialize();
+    ui::Application->HelpFile = "";
+    ui::Application->SetTitle("Wendrel");
+    ui::Application->CreateForm(WendrelForm);
+}
+
+void EndProgram() {
+    if (theApplication) theApplication->Shutdown();
+    theApplication.reset();
+    WendrelForm = nullptr;
+}
+
+int RunProgram(plat::Platform& platform) {
+    StartProgram(platform);
+    ui::Application->Run();
+    EndProgram();
+    return 0;
+}
+
+}  // namespace wendrel

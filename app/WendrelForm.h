@@ -1,0 +1,87 @@
+// The level window, the program's one form.  Its handlers live with the
+// subsystem they serve: start-up in app/, volume stepping in volume/, the
+// window's make-up in indicator/, the tray front end in tray/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "indicator/RLed.h"
+#include "ui/AppEvents.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/TrayIcon.h"
+#include "ui/WinApi.h"
+
+namespace wendrel {
+
+class TWendrelForm : public ui::TForm {
+public:
+    explicit TWendrelForm(ui::TComponent* owner);
+
+    ui::TImage* Image1 = nullptr;
+    TRLed* RLed1 = nullptr;
+    ui::TRxTrayIcon* TrayIcon = nullptr;
+    ui::TTimer* Timer = nullptr;
+    ui::TPopupMenu* TrayMenu = nullptr;
+    ui::TMenuItem* About1 = nullptr;
+    ui::TMenuItem* Help1 = nullptr;
+    ui::TMenuItem* N1 = nullptr;
+    ui::TMenuItem* Exit1 = nullptr;
+    ui::TApplicationEvents* ApplicationEvents1 = nullptr;
+    ui::TXPManifest* XPManifest1 = nullptr;
+
+    // The form's stored description: its settings, components and bindings.
+    void ReadState() override;
+
+    // Start-up.
+    void FormCreate(ui::TObject* sender);
+    void FormShow(ui::TObject* sender);
+    void FormActivate(ui::TObject* sender);
+    void StartHideTimer();
+
+    // Volume stepping.
+    void VolumeUp();
+    void VolumeDown();
+    void FormMouseWheelUp(ui::TObject* sender, ui::TShiftState shift, ui::TPoint mousePos, bool& handled);
+    void FormMouseWheelDown(ui::TObject* sender, ui::TShiftState shift, ui::TPoint mousePos, bool& handled);
+    void ApplicationEvents1Message(ui::TMsg& msg, bool& handled);
+
+    // The level window itself.
+    void Image1MouseMove(ui::TObject* sender, ui::TShiftState shift, std::int32_t x, std::int32_t y);
+
+    // The tray front end.
+    void TrayIcon1MouseMove(ui::TObject* sender, ui::TShiftState shift, std::int32_t x, std::int32_t y);
+    void TrayIconMouseDown(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, std::int32_t x,
+                           std::int32_t y);
+    void TrayIconMouseUp(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, std::int32_t x,
+                         std::int32_t y);
+    void TimerTimer(ui::TObject* sender);
+    void WendrelMenu(ui::TObject* sender);
+    void About1Click(ui::TObject* sender);
+    void Help1Click(ui::TObject* sender);
+    void Exit1Click(ui::TObject* sender);
+};
+
+// State shared by the handlers, kept at unit level.
+extern TWendrelForm* WendrelForm;
+extern std::uint32_t CurrentVolume;
+extern std::int32_t VolumeStep;
+extern bool Hovering;
+extern ui::TPoint HoverPoint;
+extern bool Holding;
+extern ui::TPoint HoldPoint;
+extern ui::TMouseButton HoldButton;
+extern std::string Version;
+
+constexpr std::uintptr_t kHideTimerId = 123456;
+constexpr std::uint32_t kHideTimerMs = 50;
+
+// Fires once, 50 ms after the first activation: hides the level window.
+void HideTimerProc(ui::HWND window, ui::UINT message, std::uintptr_t id, ui::DWORD time);
+
+// Puts the unit-level state back to what a fresh run starts with.
+void ResetUnitState();
+
+}  // namespace wendrel

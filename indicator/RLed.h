@@ -1,0 +1,62 @@
+// The LED bar: a window-less control that shows Position out of MaxValue as
+// a bar of segments lit from one end, with a high zone of BreakPos percent
+// at the far end.  Unlit segments show a dimmed shade of their zone colour.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/Controls.h"
+
+namespace wendrel {
+
+enum class TTrackBarOrientation : std::uint8_t { trHorizontal = 0, trVertical = 1 };
+using enum TTrackBarOrientation;
+
+class TRLed : public ui::TGraphicControl {
+public:
+    explicit TRLed(ui::TComponent* owner);
+    ~TRLed() override;
+
+    // Every write that is taken repaints at once, inside the write; one that
+    // is refused changes and draws nothing.
+    ui::TColor ColorLow() const { return colorLow_; }
+    void SetColorLow(ui::TColor v);
+    ui::TColor ColorHi() const { return colorHi_; }
+    void SetColorHi(ui::TColor v);
+    TTrackBarOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TTrackBarOrientation v);
+    std::int32_t MaxValue() const { return maxValue_; }
+    void SetMaxValue(std::int32_t v);  // Position is left as it is, even above the new maximum
+    ui::TColor BackColor() const { return backColor_; }
+    void SetBackColor(ui::TColor v);
+    std::uint16_t BarSize() const { return barSize_; }
+    void SetBarSize(std::uint16_t v);  // refused unless below the axis length - 4
+    std::int32_t Position() const { return position_; }
+    void SetPosition(std::int32_t v);  // refused above MaxValue
+    std::uint8_t BreakPos() const { return breakPos_; }
+    void SetBreakPos(std::uint8_t v);  // refused above 100
+
+    std::int32_t SegmentCount() const { return segmentCount_; }
+
+    void Paint() override;
+
+    // The dimmed shade: each of the three low bytes halved, top byte zero.
+    static constexpr ui::TColor Dim(ui::TColor c) {
+        return ((c & 0xFFu) >> 1) | ((((c >> 8) & 0xFFu) >> 1) << 8) | ((((c >> 16) & 0xFFu) >> 1) << 16);
+    }
+
+private:
+    void UpdateSegmentCount();
+
+    ui::TColor colorLow_;
+    ui::TColor colorHi_;
+    TTrackBarOrientation orientation_;
+    std::int32_t maxValue_;
+    ui::TColor backColor_;
+    std::uint16_t barSize_;
+    std::int32_t position_;
+    std::uint8_t breakPos_;
+    std::int32_t segmentCount_ = 0;
+};
+
+}  // namespace wendrel

@@ -1,0 +1,130 @@
+#include "ui/Graphics.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "ui/ImageCodec.h"
+
+namespace wendrel::ui {
+
+TColor ColorToRGB(TColor c) {
+    if ((c & 0xFF000000u) != 0x80000000u) return c & 0x00FFFFFFu;
+    // The desktop's current scheme as today's Windows ships it.
+    switch (c & 0xFF) {
+        case 0x05: return RGB(255, 255, 255);  // window
+        case 0x08: return RGB(0, 0, 0);        // window text
+        case 0x0F: return RGB(240, 240, 240);  // button face
+        default: return RGB(240, 240, 240);
+    }
+}
+
+void TSurface::SetSize(std::int32_t w, std::int32_t h) {
+    width = std::max(0, w);
+    height = std::max(0, h);
+    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+}
+
+void TCanvas::Attach(TSurface* surface, TPoint origin, TRect clip) {
+    surface_ = surface;
+    origin_ = origin;
+    clip_ = clip;
+}
+
+TRect TCanvas::Visible(const TRect& local) const {
+    if (surface_ == nullptr) return {};
+    TRect r{local.left + origin_.x, local.top + origin_.y, local.right + origin_.x, local.bottom + origin_.y};
+    r.left = std::max({r.left, clip_.left, 0});
+    r.top = std::max({r.top, clip_.top, 0});
+    r.right = std::min({r.right, clip_.right, surface_->width});
+    r.bottom = std::min({r.bottom, clip_.bottom, surface_->height});
+    if (r.right <= r.left || r.bottom <= r.top) return {};
+    return r;
+}
+
+void TCanvas::Changed(const TRect& r) const {
+    if (OnChange && r.right > r.left) OnChange(r);
+}
+
+void TCanvas::FillRect(const TRect& local) {
+    const TRect r = Visible(local);
+    const std::uint32_t p = ColorToPixel(ColorToRGB(Brush.Color));
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        auto* row = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width;
+        std::fill(row + r.left, row + r.right, p);
+    }
+    Changed(r);
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
+    if (source.surface_ == nullptr) return;
+    const TRect r = Visible(dest);
+    for (std::int32_t y = r.top; y < r.bottom; ++y) {
+        for (std::int32_t x = r.left; x < r.right; ++x) {
+            const std::int32_t sx = x - origin_.x - dest.left + sourceRect.left;
+            const std::int32_t sy = y - origin_.y - dest.top + sourceRect.top;
+            const TColor c = source.Pixel(sx, sy);
+            if (c != CLR_INVALID) surface_->pixels[static_cast<std::size_t>(y) * surface_->width + x] = ColorToPixel(c);
+        }
+    }
+    Changed(r);
+}
+
+void TCanvas::Draw(std::int32_t x, std::int32_t y, const TBitmap& bitmap, bool transparent, TColor transparentColor) {
+    const TRect r = Visible({x, y, x + bitmap.Width(), y + bitmap.Height()});
+    const auto& src = bitmap.Surface();
+    const std::uint32_t key = ColorToPixel(ColorToRGB(transparentColor));
+    for (std::int32_t sy = r.top; sy < r.bottom; ++sy) {
+        for (std::int32_t sx = r.left; sx < r.right; ++sx) {
+            const std::int32_t bx = sx - origin_.x - x;
+            const std::int32_t by = sy - origin_.y - y;
+            const std::uint32_t p = src.pixels[static_cast<std::size_t>(by) * src.width + bx];
+            if (transparent && p == key) continue;
+            surface_->pixels[static_cast<std::size_t>(sy) * surface_->width + sx] = p;
+        }
+    }
+    Changed(r);
+}
+
+TColor TCanvas::Pixel(std::int32_t x, std::int32_t y) const {
+    const TRect r = Visible({x, y, x + 1, y + 1});
+    if (r.right <= r.left) return CLR_INVALID;
+    return PixelToColor(surface_->pixels[static_cast<std::size_t>(r.top) * surface_->width + r.left]);
+}
+
+void TBitmap::Reattach() {
+    canvas_.Attach(&surface_, {0, 0}, {0, 0, surface_.width, surface_.height});
+}
+
+void TBitmap::SetSize(std::int32_t w, std::int32_t h) {
+    surface_.SetSize(w, h);
+    Reattach();
+}
+
+void TBitmap::CopyFrom(const TBitmap& other) {
+    surface_ = other.surface_;
+    Reattach();
+}
+
+void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
+    DecodedImage img = DecodeBmp(data, size);  // throws with a clear message
+    surface_.width = img.width;
+    surface_.height = img.height;
+    surface_.pixels = std::move(img.pixels);
+    Reattach();
+}
+
+void TBitmap::LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot read " + path);
+    try {
+        LoadFromMemory(bytes.data(), bytes.size());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
+}  // namespace wendrel::ui

@@ -1,0 +1,133 @@
+#include "ui/TrayIcon.h"
+
+#include "ui/ImageCodec.h"
+
+namespace wendrel::ui {
+
+void TIcon::LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName) {
+    DecodedImage img = DecodeBmp(data, size);
+    image_.resourceName = resourceName;
+    image_.width = img.width;
+    image_.height = img.height;
+    image_.argb.resize(img.pixels.size());
+    for (std::size_t i = 0; i < img.pixels.size(); ++i)
+        image_.argb[i] = img.pixels[i] == 0xFF00FFu ? 0u : (0xFF000000u | img.pixels[i]);
+}
+
+TRxTrayIcon::TRxTrayIcon(TComponent* owner) : TComponent(owner) {
+    auto& p = Application->Platform();
+    window_ = p.CreateNativeWindow(plat::WindowKind::Utility, "", {}, {}, 0);
+    Application->RegisterWindow(window_, this);
+}
+
+TRxTrayIcon::~TRxTrayIcon() {
+    if (Application == nullptr) return;
+    RemoveIcon();
+    Application->UnregisterWindow(window_);
+    Application->Platform().DestroyNativeWindow(window_);
+}
+
+void TRxTrayIcon::SetHint(const std::string& hint) {
+    hint_ = hint;
+    if (added_) Application->Platform().TrayModify(window_, kIconId, Icon.Image(), Tip());
+}
+
+void TRxTrayIcon::SetActive(bool active) {
+    active_ = active;
+    if (HasState(csLoading)) return;
+    if (active_)
+        AddIcon();
+    else
+        RemoveIcon();
+}
+
+void TRxTrayIcon::Loaded() {
+    TComponent::Loaded();
+    if (active_) AddIcon();
+}
+
+void TRxTrayIcon::AddIcon() {
+    if (added_) return;
+    added_ = Application->Platform().TrayAdd(window_, kIconId, Icon.Image(), Tip());
+}
+
+void TRxTrayIcon::RemoveIcon() {
+    if (!added_) return;
+    Application->Platform().TrayRemove(window_, kIconId);
+    added_ = false;
+}
+
+void TRxTrayIcon::WndProc(const plat::Message& msg) {
+    if (msg.message == plat::kMsgTrayRestarted) {
+        // The tray host came back without our icon: put it there again.
+        if (active_) {
+            added_ = false;
+            AddIcon();
+        }
+        return;
+    }
+    if (msg.message != plat::kMsgTrayIcon || !Enabled) return;
+
+    auto& p = Application->Platform();
+    const plat::Point at = p.CursorPos();  // where the pointer is now, not where it was
+    TShiftState shift;
+    const std::uint32_t keys = p.ModifierKeys();
+    if (keys & plat::kKeyShift) shift.insert(ssShift);
+    if (keys & plat::kKeyControl) shift.insert(ssCtrl);
+    if (keys & plat::kKeyAlt) shift.insert(ssAlt);
+
+    auto down = [&](TMouseButton b, TShiftFlag f) {
+        shift.insert(f);
+        if (OnMouseDown) OnMouseDown(this, b, shift, at.x, at.y);
+    };
+    auto up = [&](TMouseButton b, TShiftFlag f, bool& wasDown) {
+        shift.insert(f);
+        const bool click = wasDown;
+        wasDown = false;
+        if (click && OnClick) OnClick(this);
+        if (OnMouseUp) OnMouseUp(this, b, shift, at.x, at.y);
+    };
+
+    switch (static_cast<std::uint32_t>(msg.lParam)) {
+        case plat::kMsgMouseMove:
+            if (OnMouseMove) OnMouseMove(this, shift, at.x, at.y);
+            break;
+        case plat::kMsgLButtonDown:
+            leftDown_ = true;
+            down(mbLeft, ssLeft);
+            break;
+        case plat::kMsgLButtonUp:
+            up(mbLeft, ssLeft, leftDown_);
+            break;
+        case plat::kMsgLButtonDblClk:
+            leftDown_ = false;
+            if (OnDblClick) OnDblClick(this);
+            down(mbLeft, ssDouble);
+            break;
+        case plat::kMsgRButtonDown:
+            rightDown_ = true;
+            down(mbRight, ssRight);
+            break;
+        case plat::kMsgRButtonUp:
+            up(mbRight, ssRight, rightDown_);
+            break;
+        case plat::kMsgRButtonDblClk:
+            rightDown_ = false;
+            down(mbRight, ssDouble);
+            break;
+        case plat::kMsgMButtonDown:
+            down(mbMiddle, ssMiddle);
+            break;
+        case plat::kMsgMButtonUp:
+            shift.insert(ssMiddle);
+            if (OnMouseUp) OnMouseUp(this, mbMiddle, shift, at.x, at.y);
+            break;
+        case plat::kMsgMButtonDblClk:
+            down(mbMiddle, ssDouble);
+            break;
+        default:
+            break;  // anything else raises nothing
+    }
+}
+
+}  // namespace wendrel::ui

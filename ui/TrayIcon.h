@@ -1,0 +1,63 @@
+// The notification-area icon component.  For each raw notification from the
+// platform it reads the cursor position at the time it handles it, and
+// raises its events in a fixed order (see WndProc).
+#pragma once
+
+#include <string>
+
+#include "ui/Classes.h"
+#include "ui/Forms.h"
+#include "ui/Types.h"
+
+namespace wendrel::ui {
+
+class TIcon {
+public:
+    // Decodes a Windows bitmap; magenta pixels become transparent.
+    void LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName);
+    const plat::IconImage& Image() const { return image_; }
+
+private:
+    plat::IconImage image_;
+};
+
+class TRxTrayIcon : public TComponent, public TWindowProcedure {
+public:
+    // The shell takes at most this many characters of a tip.
+    static constexpr std::size_t kMaxTipLength = 63;
+
+    explicit TRxTrayIcon(TComponent* owner);
+    ~TRxTrayIcon() override;
+
+    std::string Hint() const { return hint_; }
+    void SetHint(const std::string& hint);
+    TIcon Icon;
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+    bool Enabled = true;
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+
+    void Loaded() override;
+    void WndProc(const plat::Message& msg) override;
+    plat::Handle Window() const { return window_; }
+    static constexpr std::uint32_t kIconId = 1;
+
+private:
+    void AddIcon();
+    void RemoveIcon();
+    std::string Tip() const { return hint_.substr(0, kMaxTipLength); }
+
+    plat::Handle window_ = 0;
+    std::string hint_;
+    bool active_ = true;
+    bool added_ = false;
+    bool leftDown_ = false;
+    bool rightDown_ = false;
+};
+
+}  // namespace wendrel::ui

@@ -1,0 +1,73 @@
+#include "ui/WinApi.h"
+
+#include "ui/Forms.h"
+
+namespace wendrel::ui {
+
+namespace {
+plat::Platform& P() { return Application->Platform(); }
+}  // namespace
+
+std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapseMs, TIMERPROC proc) {
+    return P().StartTimer(window, id, elapseMs, proc) ? id : 0;
+}
+
+bool KillTimer(HWND window, std::uintptr_t id) { return P().StopTimer(window, id); }
+
+bool ShowWindow(HWND window, int command) {
+    const bool wasVisible = P().IsNativeWindowVisible(window);
+    P().ShowNativeWindow(window, command == SW_HIDE ? plat::ShowCommand::Hide : plat::ShowCommand::Normal);
+    return wasVisible;
+}
+
+bool RegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
+    return P().GrabHotKey(window, id, modifiers, key);
+}
+
+bool UnregisterHotKey(HWND window, int id) { return P().ReleaseHotKey(window, id); }
+
+bool GetCursorPos(TPoint* point) {
+    if (point == nullptr) return false;
+    *point = P().CursorPos();
+    return true;
+}
+
+HWND GetForegroundWindow() { return P().ForegroundWindow(); }
+
+bool SetForegroundWindow(HWND window) { return P().MakeForegroundWindow(window); }
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+    return P().ShowMessageBox(owner, text != nullptr ? text : "", caption != nullptr ? caption : "Error", type);
+}
+
+std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, const char*, const char*, int) {
+    if (file == nullptr) return 2;  // ERROR_FILE_NOT_FOUND
+    return P().ShellOpen(owner, verb != nullptr ? verb : "open", file) ? 42 : 2;
+}
+
+MMRESULT waveOutGetVolume(UINT, DWORD* volume) {
+    std::uint32_t word = 0;
+    if (volume == nullptr || !P().VolumeRead(word)) return MMSYSERR_ERROR;
+    *volume = word;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutSetVolume(UINT, DWORD volume) {
+    return P().VolumeWrite(volume) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
+}
+
+std::string ApplicationDirectory() { return P().ExecutableDir(); }
+
+int SetWindowRgn(HWND window, HRGN region, bool redraw) {
+    bool ok = false;
+    if (region != nullptr) {
+        const plat::Shape shape = RegionToShape(region);
+        ok = P().SetNativeWindowShape(window, &shape, redraw);
+        DeleteObject(region);  // the system's now: nobody else frees it
+    } else {
+        ok = P().SetNativeWindowShape(window, nullptr, redraw);
+    }
+    return ok ? 1 : 0;
+}
+
+}  // namespace wendrel::ui

@@ -1,0 +1,48 @@
+// The system calls the program makes, under the names it knows them by,
+// answered by whichever platform the application runs on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/Region.h"
+#include "ui/Types.h"
+
+namespace wendrel::ui {
+
+using HWND = plat::Handle;
+using UINT = std::uint32_t;
+using DWORD = std::uint32_t;
+using MMRESULT = std::uint32_t;
+using TIMERPROC = plat::TimerProc;
+
+enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1 };
+enum : UINT { MOD_ALT = plat::kModAlt, VK_ADD = plat::kVkAdd, VK_SUBTRACT = plat::kVkSubtract };
+enum : UINT { WM_HOTKEY = plat::kMsgHotKey };
+enum : UINT { MB_OK = plat::kMbOk, MB_ICONINFORMATION = plat::kMbIconInformation };
+constexpr UINT WAVE_MAPPER = static_cast<UINT>(-1);
+enum : MMRESULT { MMSYSERR_NOERROR = 0, MMSYSERR_ERROR = 1 };
+
+std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapseMs, TIMERPROC proc);
+bool KillTimer(HWND window, std::uintptr_t id);
+bool ShowWindow(HWND window, int command);
+bool RegisterHotKey(HWND window, int id, UINT modifiers, UINT key);
+bool UnregisterHotKey(HWND window, int id);
+bool GetCursorPos(TPoint* point);
+HWND GetForegroundWindow();
+bool SetForegroundWindow(HWND window);
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+// Returns a value above 32 on success, as the shell does.
+std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                            const char* directory, int show);
+// Device -1 (WAVE_MAPPER) is the master output; the word's low 16 bits are
+// the left channel, the high 16 bits the right.  A failed read leaves
+// *volume untouched.
+MMRESULT waveOutGetVolume(UINT device, DWORD* volume);
+MMRESULT waveOutSetVolume(UINT device, DWORD volume);
+// The folder of the running executable, with a trailing separator.
+std::string ApplicationDirectory();
+// Hands the region to the window; from then on it belongs to the system.
+int SetWindowRgn(HWND window, HRGN region, bool redraw);
+
+}  // namespace wendrel::ui
