@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Runs a command on a desktop.  With a working X display it just runs it
+# there; without one (a server, a container, CI) it first starts a small
+# self-contained desktop from Debian packages -- Xvfb with a plain blue root,
+# trayer as the notification area, and a PulseAudio server with one null
+# sink -- runs the command in it, and takes it all down afterwards.
+#
+#   scripts/desktop.sh [--new] [--size WxH] command [args...]
+#     --new    always start a desktop of our own, even when one is there
+#
+# Sourced (". scripts/desktop.sh"), it only defines desktop_start and
+# desktop_stop for the test and benchmark scripts.
+#
+# Packages: xvfb x11-xserver-utils trayer pulseaudio pulseaudio-utils
+
+DESKTOP_ROOT_COLOUR="${DESKTOP_ROOT_COLOUR:-#3a6ea5}"
+DESKTOP_PIDS=()
+DESKTOP_TMP=""
+
+desktop_log() { printf 'desktop: %s\n' "$*" >&2; }
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+desktop_wait() {
+    local tenths=$1; shift
+    local i
+    for ((i = 0; i < tenths; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+
+# Starts Xvfb, trayer and PulseAudio; exports DISPLAY and PULSE_SERVER.
+# Optional argument: screen size, WxH (default 1024x768).
+desktop_start() {
+    local size="${1:-1024x768}"
+    local tool
+    for tool in Xvfb xsetroot trayer pulseaudio pactl xwininfo; do
+        command -v "$tool" >/dev/null || { desktop_log "missing $tool (see scripts/desktop.sh for the packages)"; return 1; }
+    done
+    DESKTOP_TMP="$(mktemp -d /tmp/wendrel-desktop.XXXXXX)"
+    # Xvfb picks a free display number itself and tells us which.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+        3>"$DESKTOP_TMP/display" >"$DESKTOP_TMP/xvfb.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    if ! desktop_wait 100 test -s "$DESKTOP_TMP/display"; then
+        desktop_log "Xvfb did not start:"; cat "$DESKTOP_TMP/xvfb.log" >&2; return 1
+    fi
+    export DISPLAY=":$(head -1 "$DESKTOP_TMP/display")"
+    desktop_wait 100 xwininfo -root || { desktop_log "Xvfb does not answer on $DISPLAY"; return 1; }
+    xsetroot -solid "$DESKTOP_ROOT_COLOUR"
+
+    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+        --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true \
+        >"$DESKTOP_TMP/trayer.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    desktop_wait 100 desktop_tray_ready || { desktop_log "trayer did not start"; return 1; }
+
+    # Our own sound server, with a home and runtime folder of its own so
+    # that it neither finds nor disturbs a user's configuration.
+    mkdir -p "$DESKTOP_TMP/home" "$DESKTOP_TMP/runtime"
+    chmod 700 "$DESKTOP_TMP/runtime"
+    HOME="$DESKTOP_TMP/home" XDG_RUNTIME_DIR="$DESKTOP_TMP/runtime" XDG_CONFIG_HOME="$DESKTOP_TMP/home/.config" \
+        pulseaudio --daemonize=no --system=false --exit-idle-time=-1 -n --use-pid-file=false \
+        --load="module-null-sink sink_name=wendrel_null" \
+        --load="module-native-protocol-unix socket=$DESKTOP_TMP/pulse.sock auth-anonymous=1" \
+        >"$DESKTOP_TMP/pulse.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    export PULSE_SERVER="unix:$DESKTOP_TMP/pulse.sock"
+    if ! desktop_wait 100 pactl info; then
+        desktop_log "PulseAudio did not start:"; tail -5 "$DESKTOP_TMP/pulse.log" >&2; return 1
+    fi
+    export DESKTOP_TMP
+    return 0
+}
+
+desktop_tray_ready() {
+    # trayer maps its panel once it owns the tray selection
+    xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")'
+}
+
+desktop_stop() {
+    local pid
+    for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${DESKTOP_PIDS[i]}
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${DESKTOP_PIDS[@]}"; do
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    DESKTOP_PIDS=()
+    [[ -n "$DESKTOP_TMP" && -d "$DESKTOP_TMP" ]] && rm -rf "$DESKTOP_TMP"
+    DESKTOP_TMP=""
+}
+
+desktop_main() {
+    local new=0 size=1024x768
+    while [[ $# -gt 0 ]]; do
+        case "$1" in
+        --new) new=1; shift ;;
+        --size) size="$2"; shift 2 ;;
+        --) shift; break ;;
+        -*) desktop_log "unknown option $1"; return 2 ;;
+        *) break ;;
+        esac
+    done
+    [[ $# -gt 0 ]] || { echo "usage: $0 [--new] [--size WxH] command [args...]" >&2; return 2; }
+    if [[ $new -eq 0 && -n "${DISPLAY:-}" ]] && xwininfo -root >/dev/null 2>&1; then
+        exec "$@"
+    fi
+    trap desktop_stop EXIT
+    trap 'exit 130' INT TERM
+    desktop_start "$size" || return 1
+    desktop_log "a desktop of our own is up on $DISPLAY (sound: $PULSE_SERVER)"
+    desktop_log "to look at it:  import -window root -display $DISPLAY shot.png"
+    desktop_log "to use it:      DISPLAY=$DISPLAY xdotool mousemove X Y;  PULSE_SERVER=$PULSE_SERVER pactl get-sink-volume @DEFAULT_SINK@"
+    "$@"
+}
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+    desktop_main "$@"
+    exit $?
+fi
