@@ -109,26 +109,33 @@ bool Win32Platform::NextMessage(Message& msg) {
     msg.pt = {native.pt.x, native.pt.y};
     // A timer set with a procedure: show the layer its own procedure, as
     // the message record of the original system does.
-    if (native.message == WM_TIMER && native.lParam == reinterpret_cast<LPARAM>(&TimerTrampoline)) {
+    // (The system may carry its own token for the trampoline in lParam
+    // rather than the address, so the timer is recognised by window and id.)
+    if (native.message == WM_TIMER && native.lParam != 0) {
         const auto it = timerProcs_.find({native.hwnd, native.wParam});
-        msg.lParam = it != timerProcs_.end() ? reinterpret_cast<std::intptr_t>(it->second) : 0;
+        if (it != timerProcs_.end()) msg.lParam = reinterpret_cast<std::intptr_t>(it->second);
     }
     return true;
 }
 
 void Win32Platform::Dispatch(const Message& msg) {
-    if (msg.message == kMsgTimer && msg.lParam != 0) {
-        // Only a procedure this window's timer was really set with is
-        // called; a stale or forged record calls nothing.
-        const auto it = timerProcs_.find({ToHwnd(msg.window), msg.wParam});
-        if (it != timerProcs_.end() && reinterpret_cast<std::intptr_t>(it->second) == msg.lParam)
-            it->second(msg.window, kMsgTimer, msg.wParam, msg.time);
-        return;
-    }
-    MSG native{};
     const bool same = ToHandle(lastNative_.hwnd) == msg.window && lastNative_.message == msg.message &&
                       static_cast<std::uintptr_t>(lastNative_.wParam) == msg.wParam &&
                       static_cast<std::intptr_t>(lastNative_.lParam) == msg.lParam;
+    if (msg.message == kMsgTimer && msg.lParam != 0) {
+        // Only a procedure this window's timer was really set with is
+        // called; a record of a timer stopped since, or a forged one, calls
+        // nothing.  A timer of the system's own (untouched record) goes on
+        // to DispatchMessage below.
+        const auto it = timerProcs_.find({ToHwnd(msg.window), msg.wParam});
+        if (it != timerProcs_.end()) {
+            if (reinterpret_cast<std::intptr_t>(it->second) == msg.lParam)
+                it->second(msg.window, kMsgTimer, msg.wParam, msg.time);
+            return;
+        }
+        if (!same) return;
+    }
+    MSG native{};
     if (same) {
         native = lastNative_;
     } else {
