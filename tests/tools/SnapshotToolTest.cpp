@@ -1,0 +1,246 @@
+// wendrel-snapshot run as a user runs it: the PNG it writes, read back and
+// compared with the level window's rules, and its refusals of bad input.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "res/Resources.h"
+#include "tools/LevelWindowRules.h"
+#include "ui/Graphics.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wuseless-cast"
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace wendrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTool = WENDREL_BINARY_DIR "/tools/snapshot/wendrel-snapshot";
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+class SnapshotTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kTool)) << kTool << " has not been built";
+        std::string tmpl = (fs::temp_directory_path() / "wendrel-snapshot-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        work_ = root_ / "work";
+        fs::create_directory(work_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs the tool in the work folder; stderr is kept outside it, so that
+    // the folder holds exactly what the tool wrote.
+    int Run(const std::vector<std::string>& args) {
+        std::string cmd = "cd " + Quote(work_.string()) + " && " + Quote(kTool);
+        for (const std::string& a : args) cmd += " " + Quote(a);
+        cmd += " 2>" + Quote((root_ / "stderr").string()) + " >/dev/null";
+        const int status = std::system(cmd.c_str());
+        stderr_ = ReadText(root_ / "stderr");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::vector<std::string> WorkFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(work_)) names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    Png Read(const std::string& name) const {
+        Png png;
+        int channels = 0;
+        stbi_uc* data = stbi_load((work_ / name).string().c_str(), &png.width, &png.height, &channels, 4);
+        if (data == nullptr) {
+            ADD_FAILURE() << "cannot read " << name << ": " << stbi_failure_reason();
+            return png;
+        }
+        png.rgba.assign(data, data + static_cast<std::size_t>(png.width) * png.height * 4);
+        stbi_image_free(data);
+        return png;
+    }
+
+    // A 24-bit bottom-up bitmap file: white with the given pixels silver.
+    void WriteSkin(const std::string& name, int w, int h, const std::function<bool(int, int)>& key) const {
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (key(x, y))
+                    for (int c = 0; c < 3; ++c) rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c] = 192;
+        ASSERT_NE(stbi_write_bmp((root_ / name).string().c_str(), w, h, 3, rgb.data()), 0);
+    }
+
+    fs::path root_, work_;
+    std::string stderr_;
+};
+
+struct GoldenCase {
+    const char* volume;
+    int lit;
+};
+class SnapshotGolden : public SnapshotTool, public ::testing::WithParamInterface<GoldenCase> {};
+
+// Alpha 0 outside the shape and 180 inside it, the loudspeaker as the skin
+// draws it, the bar per its rules for the right channel, the panel row.
+TEST_P(SnapshotGolden, MatchesTheRules) {
+    const GoldenCase c = GetParam();
+    ASSERT_EQ(Run({"--volume", c.volume, "out.png"}), 0) << stderr_;
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out.png"});
+    const Png png = Read("out.png");
+    ASSERT_EQ(png.width, kWindowWidth);
+    ASSERT_EQ(png.height, kWindowHeight);
+    ui::TBitmap skin;
+    skin.LoadFromMemory(wendrel_skin_bmp, wendrel_skin_bmp_size);
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const std::uint8_t* p = png.At(x, y);
+            if (!InWindowShape(x, y)) {
+                ASSERT_EQ(p[3], 0) << "pixel " << x << "," << y;
+                continue;
+            }
+            std::uint32_t expected;
+            if (y < 26)
+                expected = ui::ColorToPixel(skin.Canvas().Pixel(x, y));
+            else if (y < 162)
+                expected = ExpectedBarPixel(x, y, c.lit);
+            else
+                expected = x == 0 ? kBtnFace : kWhite;
+            const std::uint32_t got = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+            ASSERT_EQ(got, expected) << "pixel " << x << "," << y;
+            ASSERT_EQ(p[3], 180) << "pixel " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, SnapshotGolden,
+                         ::testing::Values(GoldenCase{"0", 0}, GoldenCase{"0x80008000", 16},
+                                           GoldenCase{"2147516416", 16}, GoldenCase{"0xFFFFFFFF", 33},
+                                           GoldenCase{"0x0000ffff", 0}, GoldenCase{"0xFFFF0000", 33}));
+
+// A bad command line: a message, a non-zero exit, and nothing written.
+TEST_F(SnapshotTool, BadArgumentsWriteNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"out.png"},
+        {"--volume"},
+        {"--volume", "0"},
+        {"--volume", "", "out.png"},
+        {"--volume", "12x", "out.png"},
+        {"--volume", "0x", "out.png"},
+        {"--volume", "-1", "out.png"},
+        {"--volume", "0x100000000", "out.png"},
+        {"--volume", "4294967296", "out.png"},
+        {"--volume", "99999999999999999999999", "out.png"},
+        {"--bogus", "--volume", "0", "out.png"},
+        {"--volume", "0", "out.png", "other.png"},
+        {"--volume", "0", "--skin"},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& a : args) line += " [" + a + "]";
+        SCOPED_TRACE("args:" + line);
+        EXPECT_NE(Run(args), 0);
+        EXPECT_NE(stderr_.find("wendrel-snapshot: "), std::string::npos) << stderr_;
+        EXPECT_TRUE(WorkFiles().empty());
+    }
+}
+
+// An unreadable or broken skin stops the tool before it writes anything,
+// and an older picture of the same name is left as it was.
+TEST_F(SnapshotTool, BadSkinWritesNothing) {
+    const std::string skin(reinterpret_cast<const char*>(wendrel_skin_bmp), wendrel_skin_bmp_size);
+    WriteBytes(root_ / "empty.bmp", "");
+    WriteBytes(root_ / "text.bmp", "this is not a picture\n");
+    WriteBytes(root_ / "header-only.bmp", skin.substr(0, 54));
+    WriteBytes(root_ / "truncated.bmp", skin.substr(0, skin.size() / 2));
+    WriteBytes(root_ / "one-byte-short.bmp", skin.substr(0, skin.size() - 1));
+    WriteBytes(root_ / "top-row-short.bmp", skin.substr(0, skin.size() - 50));
+    std::string badHeader = skin;
+    badHeader[18] = '\xff';  // width far beyond any picture
+    badHeader[21] = '\x7f';
+    WriteBytes(root_ / "huge.bmp", badHeader);
+    fs::create_directory(root_ / "folder.bmp");
+
+    for (const char* name : {"missing.bmp", "empty.bmp", "text.bmp", "header-only.bmp", "truncated.bmp",
+                             "one-byte-short.bmp", "top-row-short.bmp", "huge.bmp", "folder.bmp"}) {
+        SCOPED_TRACE(name);
+        WriteBytes(work_ / "old.png", "old");
+        EXPECT_NE(Run({"--volume", "0", "--skin", (root_ / name).string(), "old.png"}), 0);
+        EXPECT_NE(stderr_.find("wendrel-snapshot: "), std::string::npos) << stderr_;
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{"old.png"});
+        EXPECT_TRUE(ReadText(work_ / "old.png") == "old") << "old.png was overwritten";
+    }
+}
+
+TEST_F(SnapshotTool, UnwritableOutputLeavesNothing) {
+    EXPECT_NE(Run({"--volume", "0", "no-such-folder/out.png"}), 0);
+    EXPECT_NE(stderr_.find("wendrel-snapshot: "), std::string::npos) << stderr_;
+    EXPECT_TRUE(WorkFiles().empty());
+}
+
+// Another skin gives another shape: its silver pixels are cut, wherever they
+// are, and a smaller skin leaves the rest of the window without a shape.
+TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
+    const auto key = [](int x, int y) { return y < 10 || (x == 25 && y >= 100 && y <= 110) || (x == 7 && y == 40); };
+    WriteSkin("custom.bmp", 27, 166, key);
+    ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "custom.bmp").string(), "custom.png"}), 0) << stderr_;
+    Png png = Read("custom.png");
+    ASSERT_EQ(png.width, kWindowWidth);
+    ASSERT_EQ(png.height, kWindowHeight);
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) ASSERT_EQ(png.At(x, y)[3], key(x, y) ? 0 : 180) << x << "," << y;
+
+    WriteSkin("small.bmp", 10, 20, [](int, int) { return false; });
+    ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "small.bmp").string(), "small.png"}), 0) << stderr_;
+    png = Read("small.png");
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x)
+            ASSERT_EQ(png.At(x, y)[3], x < 10 && y < 20 ? 180 : 0) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace wendrel::testing
