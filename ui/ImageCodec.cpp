@@ -22,11 +22,46 @@
 
 namespace wendrel::ui {
 
+namespace {
+
+std::uint32_t Le(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// stb_image reads past the end of the data as zeros, so a cut-off file would
+// decode to a picture with black rows.  An uncompressed bitmap's pixel data
+// has a known size: refuse the file when it is shorter than that.
+void CheckComplete(const std::uint8_t* data, std::size_t size) {
+    if (size < 18) throw std::runtime_error("truncated bitmap: the header is incomplete");
+    const std::uint32_t headerSize = Le(data + 14, 4);
+    const bool core = headerSize == 12;
+    if (size < 14 + std::size_t{core ? 12u : 16u}) throw std::runtime_error("truncated bitmap: the header is incomplete");
+    const std::uint64_t offset = Le(data + 10, 4);
+    const std::int64_t width = core ? Le(data + 18, 2) : static_cast<std::int32_t>(Le(data + 18, 4));
+    const std::int64_t height = core ? Le(data + 20, 2) : static_cast<std::int32_t>(Le(data + 22, 4));
+    const std::uint32_t bpp = core ? Le(data + 24, 2) : Le(data + 28, 2);
+    const std::uint32_t compression = core || size < 34 ? 0 : Le(data + 30, 4);
+    if (compression != 0 && compression != 3) return;  // run-length data has no fixed size
+    if (width <= 0 || bpp == 0 || bpp > 32) return;    // stb_image gives the reason
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bpp + 31) / 32 * 4;
+    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    if (width > STBI_MAX_DIMENSIONS || rows > STBI_MAX_DIMENSIONS) return;  // refused below
+    const std::uint64_t needed = offset + stride * rows;
+    if (size < needed)
+        throw std::runtime_error("truncated bitmap: " + std::to_string(size) + " bytes where the pixel data needs " +
+                                 std::to_string(needed));
+}
+
+}  // namespace
+
 DecodedImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size < 2 || data[0] != 'B' || data[1] != 'M')
         throw std::runtime_error("not a Windows bitmap (no 'BM' signature)");
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw std::runtime_error("bitmap file too large");
+    CheckComplete(data, size);
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgb = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);
     if (rgb == nullptr) throw std::runtime_error(std::string("malformed bitmap: ") + stbi_failure_reason());
