@@ -305,7 +305,7 @@ void TApplication::HintMouseMove(TControl* control) {
         hintControl_ = control;
     }
     // The hint appears once the pointer has rested for the pause.
-    if (!hintShown_) StartHintTimer(kHintPauseTimer, HintPause);
+    if (!hintShown_ && !hintExpired_) StartHintTimer(kHintPauseTimer, HintPause);
 }
 
 void TApplication::CancelHint() {
@@ -314,6 +314,7 @@ void TApplication::CancelHint() {
     platform_.StopTimer(handle_, kHintHideTimer);
     if (hintShown_) platform_.HideHintWindow();
     hintShown_ = false;
+    hintExpired_ = false;
     hintControl_ = nullptr;
 }
 
@@ -340,6 +341,7 @@ void TApplication::WndProc(const plat::Message& msg) {
                 platform_.StopTimer(handle_, kHintHideTimer);
                 if (hintShown_) platform_.HideHintWindow();
                 hintShown_ = false;
+                hintExpired_ = true;
             }
             break;
         default:

@@ -197,6 +197,7 @@ private:
     std::vector<TApplicationEvents*> hooks_;
     TControl* hintControl_ = nullptr;
     bool hintShown_ = false;
+    bool hintExpired_ = false;  // shown for its time on hintControl_; not again until the pointer leaves it
 };
 
 // The one application object of the run, as the program's units know it.
