@@ -60,13 +60,17 @@ void TCanvas::FillRect(const TRect& local) {
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
     if (source.surface_ == nullptr) return;
     const TRect r = Visible(dest);
+    if (r.right <= r.left) return;
+    // Destination surface x -> source local x, and the same for rows.
+    const std::int32_t shiftX = sourceRect.left - dest.left - origin_.x;
+    const std::int32_t shiftY = sourceRect.top - dest.top - origin_.y;
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        for (std::int32_t x = r.left; x < r.right; ++x) {
-            const std::int32_t sx = x - origin_.x - dest.left + sourceRect.left;
-            const std::int32_t sy = y - origin_.y - dest.top + sourceRect.top;
-            const TColor c = source.Pixel(sx, sy);
-            if (c != CLR_INVALID) surface_->pixels[static_cast<std::size_t>(y) * surface_->width + x] = ColorToPixel(c);
-        }
+        const TRect s = source.Visible({r.left + shiftX, y + shiftY, r.right + shiftX, y + shiftY + 1});
+        if (s.right <= s.left) continue;
+        const std::int32_t dx = s.left - source.origin_.x - shiftX;
+        const auto* from = source.surface_->pixels.data() + static_cast<std::size_t>(s.top) * source.surface_->width + s.left;
+        auto* to = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width + dx;
+        std::copy(from, from + (s.right - s.left), to);
     }
     Changed(r);
 }

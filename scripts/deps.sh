@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs.  Usage:
+#   scripts/deps.sh build      compilers, libraries, test and benchmark frameworks
+#   scripts/deps.sh desktop    + a self-contained desktop (Xvfb, tray host, sound server)
+#   scripts/deps.sh all        + everything the end-to-end tests and the Windows build use
+# Runs apt-get (as root, or through sudo) only when something is missing.
+set -euo pipefail
+
+build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+       libx11-dev libxext-dev libpulse-dev)
+desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils)
+e2e=(xdotool g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64)
+
+want=("${build[@]}")
+case "${1:-all}" in
+  build) ;;
+  desktop) want+=("${desktop[@]}") ;;
+  all) want+=("${desktop[@]}" "${e2e[@]}") ;;
+  *) echo "usage: $0 [build|desktop|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test:
+#   1. unit and scenario tests (simulated platform), warnings as errors
+#   2. the same under the address and undefined-behaviour sanitizers
+#   3. end to end: the Linux program under Xvfb with a tray host and PulseAudio
+#   4. the Windows program, cross-built for 32 and 64 bits, end to end under Wine
+# Ends with one line "stages: N passed, N failed"; exits non-zero if any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh all || { echo "stages: 0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+failures=()
+stage() {
+  local name=$1; shift
+  echo
+  echo "=== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+  fi
+}
+
+jobs=$(nproc)
+unit() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" -j"$jobs" &&
+    ctest --preset "$preset" -j"$jobs"
+}
+
+stage "unit and scenario tests" unit ci
+stage "unit and scenario tests under sanitizers" unit asan
+stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
+stage "Windows program end to end under Wine" tests/e2e/wine/run.sh
+
+echo
+[ ${#failures[@]} -eq 0 ] || printf 'failed stage: %s\n' "${failures[@]}"
+echo "stages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
