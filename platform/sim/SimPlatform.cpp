@@ -122,6 +122,7 @@ bool SimPlatform::ChooseMenuItem(const std::string& caption) {
     for (const auto& e : m.entries)
         if (e.command != 0 && e.caption == caption) {
             m.result = e.command;
+            WakeModalLoop();
             return true;
         }
     return false;
@@ -130,13 +131,22 @@ bool SimPlatform::ChooseMenuItem(const std::string& caption) {
 bool SimPlatform::DismissMenu() {
     if (openMenus_.empty()) return false;
     menus_[openMenus_.back()].result = 0;
+    WakeModalLoop();
     return true;
 }
 
 bool SimPlatform::CloseMessageBox() {
     if (openBoxes_.empty()) return false;
     boxes_[openBoxes_.back()].closed = true;
+    WakeModalLoop();
     return true;
+}
+
+void SimPlatform::WakeModalLoop() {
+    // The click that answers a menu or a box is input the modal loop takes
+    // at once; without a message it would wait for the next timer or
+    // scripted event and close late.  Message 0 goes to no window.
+    Post(0, 0, 0, 0);
 }
 
 void SimPlatform::RestartTrayHost() {

@@ -201,6 +201,7 @@ private:
     void Log(std::string what) { effects.push_back(std::move(what)); }
     // Runs a native modal loop until done() or the script runs out.
     void ModalLoop(const std::function<bool()>& done);
+    void WakeModalLoop();
 
     Dispatcher dispatcher_ = nullptr;
     void* context_ = nullptr;
