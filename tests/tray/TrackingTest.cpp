@@ -1,6 +1,7 @@
 // Pointer tracking on the tray icon, run as the whole program on virtual
 // time: hover pops the level window up above the pointer, a held button
 // steps the volume at every tick of the 80 ms timer.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct PlacementCase {
     const char* name;
     Point pointer;
 };
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TrayHoverPlacement : public TrayTracking, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -122,6 +125,8 @@ struct RadiusCase {
     Point from, to;
     bool keeps;
 };
+void PrintTo(const RadiusCase& c, std::ostream* os) { *os << c.name; }
+
 
 // ------------------------------------------------------------ hover radius
 
@@ -189,6 +194,8 @@ struct ButtonCase {
     std::uint32_t down, up;
     int direction;  // +1 steps up, -1 down, 0 no step
 };
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TrayHoldButton : public TrayTracking, public ::testing::WithParamInterface<ButtonCase> {};
 
@@ -253,6 +260,8 @@ struct SecondButtonCase {
     const char* name;
     std::uint32_t release;
 };
+void PrintTo(const SecondButtonCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TraySecondButton : public TrayTracking, public ::testing::WithParamInterface<SecondButtonCase> {};
 
