@@ -19,9 +19,10 @@
 #     Alt + keypad plus is pressed while the level window is active, as a
 #     user of Windows could do too; a hot key from another program's window
 #     is not tested.
-#  3. It does not pass the wheel from a tray icon on to the program; the
-#     backend's low-level mouse hook may still see it.  The wheel is tried
-#     and its result reported; the hook is exercised on Windows only.
+#  3. It does not pass the wheel from a tray icon on to the program.  The
+#     backend's low-level mouse hook (set while the level window is shown)
+#     sees the wheel before that, under Wine as on Windows, so the wheel is
+#     tested for real, through the hook.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -210,17 +211,24 @@ form_state 06-hotkey
 lit3=$(lit_rows "$work/06-hotkey.txt")
 check "Alt + keypad plus raises the bar ($lit2 -> $lit3 lit rows)" [ "$lit3" -gt "$lit2" ]
 
-# ---- the wheel (reported, not required: see the note at the top) --------------------------
+# ---- the wheel ----------------------------------------------------------------------------
+# Wine does not pass the wheel from a tray icon on to its program; the
+# backend's low-level mouse hook, set while the level window is shown, takes
+# it before that and sends it to the level window, as on Windows with
+# "scroll inactive windows" on.
+note "the wheel reaches the program through the backend's low-level mouse hook, not through the tray icon"
 xdotool click 4 click 4 click 4
 sleep 0.4
-shot 07-wheel
-form_state 07-wheel
-lit4=$(lit_rows "$work/07-wheel.txt")
-if [ "$lit4" -gt "$lit3" ]; then
-    note "the wheel on the tray icon raised the bar under Wine ($lit3 -> $lit4)"
-else
-    note "the wheel on the tray icon did not reach the program under Wine ($lit3 -> $lit4); not counted"
-fi
+shot 07-wheel-up
+form_state 07-wheel-up
+lit4=$(lit_rows "$work/07-wheel-up.txt")
+check "turning the wheel away over the icon raises the bar ($lit3 -> $lit4 lit rows)" [ "$lit4" -gt "$lit3" ]
+xdotool click 5 click 5
+sleep 0.4
+shot 07-wheel-down
+form_state 07-wheel-down
+lit5=$(lit_rows "$work/07-wheel-down.txt")
+check "turning it towards the user lowers the bar ($lit4 -> $lit5 lit rows)" [ "$lit5" -lt "$lit4" ]
 
 # ---- the menu and Exit ------------------------------------------------------------------------
 xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
