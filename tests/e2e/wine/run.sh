@@ -230,23 +230,52 @@ form_state 07-wheel-down
 lit5=$(lit_rows "$work/07-wheel-down.txt")
 check "turning it towards the user lowers the bar ($lit4 -> $lit5 lit rows)" [ "$lit5" -lt "$lit4" ]
 
-# ---- the menu and Exit ------------------------------------------------------------------------
-xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
-menu=
-for _ in $(seq 25); do
-    sleep 0.2
-    menu=$(xwininfo -root -tree | awk '/\("wendrel\.exe" "wendrel\.exe"\)/ && !/WendrelForm/ && !/Default IME/ { print $1 }' |
-        while read -r id; do read -r _ _ w h v <<<"$(geometry "$id")"; [ "$v" = 1 ] && [ "$w" -gt 30 ] && [ "$h" -gt 40 ] && echo "$id"; done | head -n 1)
-    [ -n "$menu" ] && break
-done
+# ---- the menu: About, then Exit ------------------------------------------------------------
+open_menu() {  # sets mx my mw mh; false when no menu appeared
+    local id
+    menu=
+    xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
+    for _ in $(seq 25); do
+        sleep 0.2
+        menu=$(xwininfo -root -tree | awk '/\("wendrel\.exe" "wendrel\.exe"\)/ && !/WendrelForm/ && !/Default IME/ { print $1 }' |
+            while read -r id; do read -r _ _ w h v <<<"$(geometry "$id")"; [ "$v" = 1 ] && [ "$w" -gt 30 ] && [ "$h" -gt 40 ] && echo "$id"; done | head -n 1)
+        [ -n "$menu" ] && break
+    done
+    [ -n "$menu" ] || return 1
+    read -r mx my mw mh _ <<<"$(geometry "$menu")"
+}
+open_menu
 shot 08-menu
 check "a double-click on the icon opens the menu" [ -n "$menu" ]
 if [ -n "$menu" ]; then
-    read -r mx my mw mh _ <<<"$(geometry "$menu")"
+    # About is the first item.
+    xdotool mousemove $((mx + mw / 2)) $((my + 12)) click 1
+    box=
+    for _ in $(seq 25); do
+        sleep 0.2
+        box=$(xwininfo -root -tree | awk '/"About": \("wendrel\.exe"/ { print $1; exit }')
+        [ -n "$box" ] && { read -r _ _ _ _ v <<<"$(geometry "$box")"; [ "$v" = 1 ] && break; }
+        box=
+    done
+    sleep 0.3
+    shot 09-about
+    check "About shows a message box captioned \"About\"" [ -n "$box" ]
+    if [ -n "$box" ]; then
+        read -r bx by bw bh _ <<<"$(geometry "$box")"
+        convert "$out/09-about.png" -crop "${bw}x${bh}+$bx+$by" +repage "$out/09-about-box.png"
+        # Five lines of text (one of them empty) stand above the OK button:
+        # the box is at least that tall.
+        check "the About text shows as separate lines (box height $bh)" [ "$bh" -ge 110 ]
+        xdotool key Return
+        sleep 0.5
+    fi
+fi
+open_menu
+if [ -n "$menu" ]; then
     # Exit is the last item.
     xdotool mousemove $((mx + mw / 2)) $((my + mh - 8))
     sleep 0.3
-    shot 09-exit-chosen
+    shot 10-exit-chosen
     xdotool click 1
 fi
 ended=0
@@ -254,6 +283,6 @@ for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || { ended=1; break; }; sl
 check "Exit ends the process" [ $ended = 1 ]
 [ $ended = 1 ] && app_pid=
 sleep 0.5
-shot 10-after-exit
+shot 11-after-exit
 check "the tray icon is gone" [ -z "$(icon_window)" ]
 finish
