@@ -51,27 +51,47 @@ desktop_start() {
     desktop_wait 100 xwininfo -root || { desktop_log "Xvfb does not answer on $DISPLAY"; return 1; }
     xsetroot -solid "$DESKTOP_ROOT_COLOUR"
 
+    desktop_start_tray || return 1
+    desktop_start_pulse || return 1
+    export DESKTOP_TMP
+    return 0
+}
+
+# The tray host; its pid in DESKTOP_TRAY_PID.
+desktop_start_tray() {
     trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
         --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true \
-        >"$DESKTOP_TMP/trayer.log" 2>&1 &
+        >>"$DESKTOP_TMP/trayer.log" 2>&1 &
+    DESKTOP_TRAY_PID=$!
     DESKTOP_PIDS+=($!)
     desktop_wait 100 desktop_tray_ready || { desktop_log "trayer did not start"; return 1; }
+}
 
-    # Our own sound server, with a home and runtime folder of its own so
-    # that it neither finds nor disturbs a user's configuration.
+# Our own sound server, with a home and runtime folder of its own so that it
+# neither finds nor disturbs a user's configuration; its pid in
+# DESKTOP_PULSE_PID.  Started again, it listens on the same socket.
+desktop_start_pulse() {
     mkdir -p "$DESKTOP_TMP/home" "$DESKTOP_TMP/runtime"
     chmod 700 "$DESKTOP_TMP/runtime"
     HOME="$DESKTOP_TMP/home" XDG_RUNTIME_DIR="$DESKTOP_TMP/runtime" XDG_CONFIG_HOME="$DESKTOP_TMP/home/.config" \
         pulseaudio --daemonize=no --system=false --exit-idle-time=-1 -n --use-pid-file=false \
         --load="module-null-sink sink_name=wendrel_null" \
         --load="module-native-protocol-unix socket=$DESKTOP_TMP/pulse.sock auth-anonymous=1" \
-        >"$DESKTOP_TMP/pulse.log" 2>&1 &
+        >>"$DESKTOP_TMP/pulse.log" 2>&1 &
+    DESKTOP_PULSE_PID=$!
     DESKTOP_PIDS+=($!)
     export PULSE_SERVER="unix:$DESKTOP_TMP/pulse.sock"
     if ! desktop_wait 100 pactl info; then
         desktop_log "PulseAudio did not start:"; tail -5 "$DESKTOP_TMP/pulse.log" >&2; return 1
     fi
-    export DESKTOP_TMP
+}
+
+# Stops one service started above (by its pid) and waits for it to end.
+desktop_kill() {
+    kill "$1" 2>/dev/null
+    for _ in $(seq 30); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
     return 0
 }
 

@@ -74,6 +74,7 @@ bool PulseVolume::WaitUntil(Done done, int timeoutMs) {
 
 bool PulseVolume::Connect(int timeoutMs) {
     pending_.clear();
+    layoutKnown_ = false;
     context_.reset(pa_context_new(pa_mainloop_get_api(loop_), "Wendrel"));
     if (!context_) return false;
     // Never start a sound server of our own: we only talk to the desktop's.
@@ -101,6 +102,7 @@ struct ReadResult {
     bool done = false;
     bool found = false;
     std::uint32_t word = 0;
+    pa_channel_map map{};
 };
 
 void OnSinkForRead(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
@@ -111,6 +113,7 @@ void OnSinkForRead(pa_context*, const pa_sink_info* info, int eol, void* userdat
     }
     if (info && !r->found) {
         r->word = WordFromVolume(info->volume, info->channel_map);
+        r->map = info->channel_map;
         r->found = true;
     }
 }
@@ -131,12 +134,29 @@ bool PulseVolume::Read(std::uint32_t& word) {
     }
     if (!result.found) return false;
     word = result.word;
+    layout_ = result.map;
+    layoutKnown_ = true;
     return true;
 }
 
 bool PulseVolume::Write(std::uint32_t word) {
     // A server that went away and came back is found again here, on demand.
     if (!Connected() && !Connect(250)) return false;
+    lastWord_ = word;
+    if (!layoutKnown_) return WriteThroughQuery(word);
+    const pa_cvolume cv = VolumeFromWord(word, layout_);
+    OperationPtr op(pa_context_set_sink_volume_by_name(context_.get(), kDefaultSink, &cv, OnWritten, this));
+    return op != nullptr;
+}
+
+void PulseVolume::OnWritten(pa_context*, int success, void* userdata) {
+    auto* self = static_cast<PulseVolume*>(userdata);
+    if (success || !self->layoutKnown_) return;
+    self->layoutKnown_ = false;
+    self->WriteThroughQuery(self->lastWord_);
+}
+
+bool PulseVolume::WriteThroughQuery(std::uint32_t word) {
     OperationPtr op(pa_context_get_sink_info_by_name(context_.get(), kDefaultSink, OnSinkForWrite, this));
     if (!op) return false;
     pending_.push_back(word);
@@ -153,6 +173,8 @@ void PulseVolume::OnSinkForWrite(pa_context* c, const pa_sink_info* info, int eo
         return;
     }
     if (!info) return;
+    self->layout_ = info->channel_map;
+    self->layoutKnown_ = true;
     const pa_cvolume cv = VolumeFromWord(self->pending_.front(), info->channel_map);
     OperationPtr op(pa_context_set_sink_volume_by_index(c, info->index, &cv, nullptr, nullptr));
 }

@@ -40,9 +40,17 @@ private:
     template <class Done>
     bool WaitUntil(Done done, int timeoutMs);
 
+    bool WriteThroughQuery(std::uint32_t word);
     static void OnSinkForWrite(pa_context* c, const pa_sink_info* info, int eol, void* userdata);
+    static void OnWritten(pa_context* c, int success, void* userdata);
 
     pa_mainloop* loop_;
+    // The default sink's channel layout, learnt from its last description;
+    // a write the server refuses (the default sink changed to one of
+    // another layout) forgets it, and the newest word goes again by query.
+    bool layoutKnown_ = false;
+    pa_channel_map layout_{};
+    std::uint32_t lastWord_ = 0;
     std::deque<std::uint32_t> pending_;  // words sent, waiting for the sink's layout
     ContextPtr context_;                 // last: its callbacks may touch pending_
 };

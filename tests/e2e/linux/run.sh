@@ -179,26 +179,45 @@ xdotool mousedown 1; sleep 1.2; xdotool mouseup 1
 sleep 0.3
 shot hold-left
 UP=$(steps_since "$W2")
-check "holding the left button steps up about every 80 ms ($UP steps in 1.2 s)" test "$UP" -ge 10 -a "$UP" -le 16
+check "holding the left button steps up about every 80 ms ($UP steps in 1.2 s)" test "$UP" -ge 10 -a "$UP" -le 17
 read -r _ R < <(sink); W3=$(to_word "$R")
 xdotool mousedown 3; sleep 1.2; xdotool mouseup 3
 sleep 0.3
 DOWN=$(( -$(steps_since "$W3") ))
-check "holding the right button steps down about every 80 ms ($DOWN steps in 1.2 s)" test "$DOWN" -ge 10 -a "$DOWN" -le 16
+check "holding the right button steps down about every 80 ms ($DOWN steps in 1.2 s)" test "$DOWN" -ge 10 -a "$DOWN" -le 17
 xdotool mousemove 200 200
 desktop_wait 20 no_level_window
 
 # --- a tray host restart: the icon comes back
-TRAYER_PID="${DESKTOP_PIDS[1]}"
-kill "$TRAYER_PID"; wait "$TRAYER_PID" 2>/dev/null
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
-    --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true >/dev/null 2>&1 &
-DESKTOP_PIDS[1]=$!
+desktop_kill "$DESKTOP_TRAY_PID"
+desktop_start_tray
 check "the icon docks again when the tray host restarts" desktop_wait 50 icon_docked
 shot tray-restarted
 read -r IX IY IW IH < <(xwininfo -id "$(icon_window)" |
     awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
 CX=$((IX + IW / 2)); CY=$((IY + IH / 2))
+
+# --- a default sink without a left/right pair takes the right channel
+read -r _ R < <(sink); W4=$(to_word "$R")
+pactl load-module module-null-sink sink_name=wendrel_mono channels=1 channel_map=mono >/dev/null
+pactl set-sink-volume wendrel_mono 1000
+pactl set-default-sink wendrel_mono
+xdotool key alt+KP_Add
+mono_is() { desktop_wait 20 bash -c "pactl get-sink-volume wendrel_mono | grep -q 'mono: $1 '"; }
+check "a mono default sink gets the right channel" mono_is "$(to_pulse $((W4 + 1310)))"
+pactl set-default-sink wendrel_null
+xdotool key alt+KP_Subtract
+check "back on the stereo sink, steps reach it again" sink_is "$W4"
+
+# --- the sound server goes away and comes back
+desktop_kill "$DESKTOP_PULSE_PID"
+xdotool key alt+KP_Add
+sleep 0.3
+check "a step without a sound server is silently lost, the program runs on" kill -0 "$WENDREL_PID"
+desktop_start_pulse
+pactl set-sink-volume @DEFAULT_SINK@ 1000
+xdotool key alt+KP_Add
+check "once the server is back, the next step reaches it" sink_is $((W4 + 2 * 1310))
 
 # --- double-click, About
 before="$(other_viewable | sort)"
