@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/linux/PulseHandles.h"
 #include "platform/linux/PulseVolume.h"
 #include "platform/linux/XHandles.h"
 

@@ -6,7 +6,7 @@
 // sleeps just as soundly as one whose server is there.
 #pragma once
 
-#include "platform/linux/XHandles.h"
+#include "platform/linux/PulseHandles.h"
 
 #include <cstdint>
 #include <deque>
