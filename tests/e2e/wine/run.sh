@@ -5,7 +5,8 @@
 #
 #   tests/e2e/wine/run.sh [path/to/Wendrel.exe]
 #
-# Default program: build/win64/app/Wendrel.exe (scripts/build-windows.sh).
+# Default program: build/win64/app/Wendrel.exe (scripts/build-windows.sh);
+# the 32-bit build runs the same way where 32-bit Wine can run.
 # Screenshots of every step go to $WENDREL_E2E_OUT (default build/e2e-wine).
 # Needs: wine (64-bit), xvfb, trayer, xdotool, imagemagick, x11-utils.
 # Installs nothing.  Prints "N passed, N failed" last; exits 1 on a failure.
@@ -48,7 +49,7 @@ finish() {
     exit $?
 }
 
-for tool in wine wineserver Xvfb trayer xdotool xwininfo import convert display; do
+for tool in wine wineserver Xvfb trayer xdotool xwininfo xprop import convert display; do
     command -v "$tool" >/dev/null || { bad "tool $tool is installed"; finish; }
 done
 [ -f "$exe" ] || { bad "program exists" "$exe (run scripts/build-windows.sh)"; finish; }
@@ -162,6 +163,10 @@ form_state 02-hover
 check "hover shows the level window" [ "$fv" = 1 ]
 check "its left edge is 16 px left of the pointer ($fx vs $cx)" [ "$fx" = $((cx - 16)) ]
 check "its bottom edge is 15 px above the pointer ($((fy + H)) vs $cy)" [ "$((fy + H))" = $((cy - 15)) ]
+# Wine hands a layered window's constant alpha to X as the opacity property
+# (a compositor would blend it; Xvfb has none, so the pixels below are exact).
+opacity=$(xprop -id "$(form_window)" _NET_WM_WINDOW_OPACITY 2>/dev/null | awk '{ print $NF }')
+check "the level window is layered at opacity 180 of 255 ($opacity)" [ "$opacity" = $((180 * 16843009)) ]
 cut_ok=1
 for y in 0 1 26 27 28; do for x in 0 5 12 20 25; do is_root "$work/02-hover.txt" $x $y || cut_ok=0; done; done
 check "the cut rows 0-1 and 26-28 show the root colour" [ $cut_ok = 1 ]
