@@ -9,7 +9,8 @@
 # the 32-bit build runs the same way where 32-bit Wine can run.
 # Screenshots of every step go to $WENDREL_E2E_OUT (default build/e2e-wine).
 # Needs: wine (64-bit), xvfb, trayer, xdotool, imagemagick, x11-utils.
-# Installs nothing.  Prints "N passed, N failed" last; exits 1 on a failure.
+# Installs nothing.  Prints "N passed, N failed" last; exits 1 on a failure,
+# 77 when this machine cannot run the program's Wine at all (skipped).
 #
 # Wine 8 falls short of Windows in three places.  They are tested around,
 # openly, and every such place is printed as a NOTE:
@@ -53,6 +54,26 @@ for tool in wine wineserver Xvfb trayer xdotool xwininfo xprop import convert di
     command -v "$tool" >/dev/null || { bad "tool $tool is installed"; finish; }
 done
 [ -f "$exe" ] || { bad "program exists" "$exe (run scripts/build-windows.sh)"; finish; }
+
+# The Wine loader for the program's architecture (from its PE header).  The
+# loader is named directly: Debian's "wine" prefers the 32-bit loader as soon
+# as it is installed, even where the kernel cannot run 32-bit programs.
+pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$exe" | tr -d ' ')
+case "$machine" in
+    8664) loader=/usr/lib/wine/wine64 ;;
+    014c) loader=/usr/lib/wine/wine ;;
+    *) bad "program is a Windows executable" "machine '$machine'"; finish ;;
+esac
+if [ "$machine" = 8664 ] && [ ! -x "$loader" ]; then loader=$(command -v wine); fi
+if [ ! -x "$loader" ] || ! "$loader" --version >/dev/null 2>&1; then
+    echo "SKIP - this machine cannot run $loader (a 32-bit build needs 32-bit Wine and a kernel that runs 32-bit programs)"
+    echo "$passed passed, $failed failed"
+    exit 77
+fi
+export WINELOADER=$loader
+wine() { "$loader" "$@"; }
+
 mkdir -p "$out"
 rm -f "$out"/*.png
 
@@ -80,7 +101,7 @@ display -window root -size 800x600 "xc:$root_hex" 2>/dev/null
 trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
     --transparent false --tint 0x808080 >"$work/trayer.log" 2>&1 &
 trayer_pid=$!
-wineboot -i >"$work/wineboot.log" 2>&1
+wine wineboot -i >"$work/wineboot.log" 2>&1
 wineserver -w
 # There is no window manager on this screen.  Wine's "managed" windows wait
 # for one to withdraw them on every hide and time out after about a second
@@ -136,7 +157,7 @@ only_tray_visible() {
 }
 
 # ---- start ------------------------------------------------------------------------
-wine "$exe" >"$work/wine.log" 2>&1 &
+"$loader" "$exe" >"$work/wine.log" 2>&1 &
 app_pid=$!
 icon=
 for _ in $(seq 100); do icon=$(icon_window); [ -n "$icon" ] && break; sleep 0.2; done
