@@ -3,7 +3,8 @@
 #   1. unit and scenario tests (simulated platform), warnings as errors
 #   2. the same under the address and undefined-behaviour sanitizers
 #   3. end to end: the Linux program under Xvfb with a tray host and PulseAudio
-#   4. the Windows program, cross-built for 32 and 64 bits, end to end under Wine
+#   4. the Windows program, cross-built for 32 and 64 bits
+#   5. the 64-bit Windows program end to end under Wine
 # Ends with one line "stages: N passed, N failed"; exits non-zero if any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,8 @@ unit() {
 stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
-stage "Windows program end to end under Wine" tests/e2e/wine/run.sh
+stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
+stage "Windows program end to end under Wine" tests/e2e/wine/run.sh build/win64/app/Wendrel.exe
 
 echo
 [ ${#failures[@]} -eq 0 ] || printf 'failed stage: %s\n' "${failures[@]}"
