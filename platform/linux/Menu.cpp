@@ -132,6 +132,9 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
                                        choose(itemAt(ev.xbutton.x, ev.xbutton.y));
                                    break;
                                case KeyPress: {
+                                   // Our keyboard grab hides the hot keys' passive grabs;
+                                   // they work in an open menu all the same.
+                                   HandleKeyPress(ev.xkey);
                                    const KeySym sym = XLookupKeysym(&ev.xkey, 0);
                                    if (sym == XK_Escape) done = true;
                                    else if (sym == XK_Up || sym == XK_KP_Up) step(-1);
