@@ -4,5 +4,6 @@
 
 int main() {
     auto platform = wendrel::plat::MakeNativePlatform();
+    if (!platform) return 1;  // no window system to run on; the backend said why
     return wendrel::RunProgram(*platform);
 }
