@@ -239,7 +239,8 @@ void TApplication::Run() {
     plat::Message msg;
     while (platform_.NextMessage(msg)) {
         bool handled = false;
-        for (TApplicationEvents* hook : std::vector<TApplicationEvents*>(hooks_)) hook->DoMessage(msg, handled);
+        // By index: a handler may add or remove a hook.
+        for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i]->DoMessage(msg, handled);
         if (!handled) platform_.Dispatch(msg);
     }
 }
