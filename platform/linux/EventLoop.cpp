@@ -240,8 +240,8 @@ void LinuxPlatform::PumpX() {
 
 void LinuxPlatform::WaitForInput() {
     int timeoutUs = -1;  // no timer: sleep until input
-    if (!timers_.empty()) {
-        std::uint64_t next = timers_.front().due;
+    if (!timers_.empty() || tray_.tipDue != 0) {
+        std::uint64_t next = tray_.tipDue != 0 ? tray_.tipDue : timers_.front().due;
         for (const auto& t : timers_) next = std::min(next, t.due);
         const std::uint64_t now = NowMs();
         timeoutUs = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 20) * 1000u);
@@ -268,6 +268,7 @@ bool LinuxPlatform::NextMessage(Message& msg) {
             return false;
         }
         if (TakeDueTimer(msg)) return true;
+        if (ShowTrayTipIfDue()) continue;
         WaitForInput();
     }
 }

@@ -29,32 +29,47 @@ XWindow LinuxPlatform::MakePopupWindow(int x, int y, int width, int height, long
     return XWindow(d, w);
 }
 
-void LinuxPlatform::ShowHintWindow(Point screenPos, const std::string& text) {
-    HideHintWindow();
-    hintLines_ = SplitLines(text);
+Point LinuxPlatform::TextPopupSize(const std::vector<std::string>& lines) {
     XFontStruct* f = Font();
     const int lineHeight = f ? f->ascent + f->descent : 13;
     int width = 0;
-    for (const auto& line : hintLines_) width = std::max(width, TextWidth(line));
-    width += 2 * kPad + 2;
-    const int height = lineHeight * static_cast<int>(hintLines_.size()) + 2 * kPad + 2;
-    const int x = std::clamp(screenPos.x, 0, std::max(0, ScreenWidth() - width));
-    const int y = std::clamp(screenPos.y, 0, std::max(0, ScreenHeight() - height));
-    hint_ = MakePopupWindow(x, y, width, height, ExposureMask, [this, width, height, lineHeight](XEvent& ev) {
+    for (const auto& line : lines) width = std::max(width, TextWidth(line));
+    return {width + 2 * kPad + 2, lineHeight * static_cast<int>(lines.size()) + 2 * kPad + 2};
+}
+
+XWindow LinuxPlatform::MakeTextPopup(Point at, const std::vector<std::string>& lines) {
+    XFontStruct* f = Font();
+    const int lineHeight = f ? f->ascent + f->descent : 13;
+    const Point size = TextPopupSize(lines);
+    const int width = size.x;
+    const int height = size.y;
+    const int x = std::clamp(at.x, 0, std::max(0, ScreenWidth() - width));
+    const int y = std::clamp(at.y, 0, std::max(0, ScreenHeight() - height));
+    // The handler finds its window and lines through the event, so the
+    // caller may keep both wherever it likes.
+    const std::vector<std::string>* text = &lines;
+    XWindow win = MakePopupWindow(x, y, width, height, ExposureMask, [this, text, width, height, lineHeight](XEvent& ev) {
         if (ev.type != Expose || ev.xexpose.count != 0) return;
         Display* d = dpy_.get();
-        const Window w = hint_.get();
+        const Window w = ev.xexpose.window;
         XGc gc(d, w);
         XSetForeground(d, gc.get(), Pixel(kHintBack));
         XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XSetForeground(d, gc.get(), Pixel(0x000000));
         XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
         const int ascent = Font() ? Font()->ascent : 10;
-        for (std::size_t i = 0; i < hintLines_.size(); ++i)
-            DrawText(w, gc.get(), kPad + 1, kPad + 1 + ascent + lineHeight * static_cast<int>(i), hintLines_[i]);
+        for (std::size_t i = 0; i < text->size(); ++i)
+            DrawText(w, gc.get(), kPad + 1, kPad + 1 + ascent + lineHeight * static_cast<int>(i), (*text)[i]);
     });
-    XMapRaised(dpy_.get(), hint_.get());
+    XMapRaised(dpy_.get(), win.get());
     XFlush(dpy_.get());
+    return win;
+}
+
+void LinuxPlatform::ShowHintWindow(Point screenPos, const std::string& text) {
+    HideHintWindow();
+    hintLines_ = SplitLines(text);
+    hint_ = MakeTextPopup(screenPos, hintLines_);
 }
 
 void LinuxPlatform::HideHintWindow() {

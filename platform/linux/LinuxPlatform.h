@@ -143,12 +143,21 @@ private:
         Time lastPressTime = 0;
         int lastPressX = 0, lastPressY = 0;
         bool lastWasDouble = false;
+        // The tip, as a system tray shows it on Windows: once the pointer has
+        // rested on the icon, until it leaves or presses.
+        std::uint64_t tipDue = 0;  // 0: not armed
+        XWindow tipWin;
+        std::vector<std::string> tipLines;
     };
     Window TrayManager();
     bool Dock();
     void DrawTrayIcon();
     void HandleTrayEvent(XEvent& ev);
     void HandleTrayManagerEvent(XEvent& ev);
+    void ArmTrayTip();
+    void CancelTrayTip();
+    // Shows the tip when its time has come; true when it did.
+    bool ShowTrayTipIfDue();
 
     // --- hot keys (HotKeys.cpp)
     struct HotKey {
@@ -167,6 +176,9 @@ private:
     int TextWidth(const std::string& s);
     // An override-redirect window for a popup of ours, events routed to handler.
     XWindow MakePopupWindow(int x, int y, int width, int height, long events, std::function<void(XEvent&)> handler);
+    // A tooltip-style window with lines of text, kept inside the screen.
+    XWindow MakeTextPopup(Point at, const std::vector<std::string>& lines);
+    Point TextPopupSize(const std::vector<std::string>& lines);  // width, height
     int ScreenWidth() const { return DisplayWidth(dpy_.get(), screen_); }
     int ScreenHeight() const { return DisplayHeight(dpy_.get(), screen_); }
 

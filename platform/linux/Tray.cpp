@@ -21,6 +21,7 @@ constexpr long kRequestDock = 0;
 constexpr long kXembedMapped = 1;
 constexpr Time kDoubleClickMs = 400;  // the Win32 default
 constexpr int kDoubleClickSlop = 2;   // half of SM_CXDOUBLECLK
+constexpr std::uint64_t kTipDelayMs = 500;
 
 }  // namespace
 
@@ -95,6 +96,7 @@ bool LinuxPlatform::TrayModify(Handle window, std::uint32_t id, const IconImage&
 bool LinuxPlatform::TrayRemove(Handle window, std::uint32_t id) {
     if (!tray_.added || tray_.target != window || tray_.id != id) return false;
     tray_.added = false;
+    CancelTrayTip();
     tray_.win.Reset();  // the tray host drops an icon whose window is destroyed
     XFlush(dpy_.get());
     return true;
@@ -158,7 +160,12 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
         tray_.win.Forget();
         break;
     case EnterNotify:
-        if (tray_.added) notify(kMsgMouseMove);
+        if (!tray_.added) break;
+        notify(kMsgMouseMove);
+        ArmTrayTip();
+        break;
+    case LeaveNotify:
+        CancelTrayTip();
         break;
     case MotionNotify:
         // During a press the pointer is grabbed by the icon; only movement
@@ -169,6 +176,7 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
         break;
     case ButtonPress:
     case ButtonRelease: {
+        if (ev.type == ButtonPress) CancelTrayTip();
         if (!tray_.added) break;
         const unsigned b = ev.xbutton.button;
         if (b == Button4 || b == Button5) {
@@ -206,6 +214,36 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
     default:
         break;
     }
+}
+
+void LinuxPlatform::ArmTrayTip() {
+    if (!tray_.tipWin && tray_.tipDue == 0) tray_.tipDue = NowMs() + kTipDelayMs;
+}
+
+void LinuxPlatform::CancelTrayTip() {
+    tray_.tipDue = 0;
+    if (!tray_.tipWin) return;
+    popupHandlers_.erase(tray_.tipWin.get());
+    tray_.tipWin.Reset();
+    XFlush(dpy_.get());
+}
+
+bool LinuxPlatform::ShowTrayTipIfDue() {
+    if (tray_.tipDue == 0 || NowMs() < tray_.tipDue) return false;
+    tray_.tipDue = 0;
+    if (!tray_.added || tray_.tip.empty()) return false;
+    tray_.tipLines = {tray_.tip};
+    const Point at = CursorPos();
+    const Point size = TextPopupSize(tray_.tipLines);
+    // Below and to the right of the pointer, as tips go.  Where that does not
+    // fit (a tray in the screen's corner), to the left of where hover puts
+    // the level window (16 pixels left of the pointer), so the tip never
+    // covers the bar.
+    Point place{at.x + 12, at.y + 18};
+    if (place.x + size.x > ScreenWidth()) place.x = at.x - 16 - 4 - size.x;
+    if (place.y + size.y > ScreenHeight()) place.y = ScreenHeight() - size.y;
+    tray_.tipWin = MakeTextPopup(place, tray_.tipLines);
+    return true;
 }
 
 void LinuxPlatform::HandleTrayManagerEvent(XEvent& ev) {
