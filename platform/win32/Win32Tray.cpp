@@ -75,14 +75,19 @@ NOTIFYICONDATAW Describe(const TrayEntry& entry) {
     return nid;
 }
 
-}  // namespace
-
-bool Win32Platform::TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
+TrayEntry MakeEntry(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
     TrayEntry entry;
     entry.window = ToHwnd(window);
     entry.id = id;
     entry.icon = MakeIcon(icon);
     entry.tip = Widen(tip);
+    return entry;
+}
+
+}  // namespace
+
+bool Win32Platform::TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
+    TrayEntry entry = MakeEntry(window, id, icon, tip);
     NOTIFYICONDATAW nid = Describe(entry);
     bool ok = ::Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
     // Added again while the shell still has it: take the new picture and tip.
@@ -94,11 +99,7 @@ bool Win32Platform::TrayAdd(Handle window, std::uint32_t id, const IconImage& ic
 bool Win32Platform::TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
     const auto it = trays_.find({ToHwnd(window), id});
     if (it == trays_.end()) return false;
-    TrayEntry entry;
-    entry.window = ToHwnd(window);
-    entry.id = id;
-    entry.icon = MakeIcon(icon);
-    entry.tip = Widen(tip);
+    TrayEntry entry = MakeEntry(window, id, icon, tip);
     NOTIFYICONDATAW nid = Describe(entry);
     const bool ok = ::Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
     if (ok) it->second = std::move(entry);

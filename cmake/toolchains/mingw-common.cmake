@@ -1,0 +1,23 @@
+# What both mingw-w64 toolchains share; each sets CMAKE_SYSTEM_PROCESSOR and
+# WENDREL_MINGW_TRIPLE, then includes this file.
+set(CMAKE_SYSTEM_NAME Windows)
+
+# The posix-thread flavour gives the full C++ thread library; linked
+# statically it adds no DLL.
+set(CMAKE_C_COMPILER   ${WENDREL_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${WENDREL_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER  ${WENDREL_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${WENDREL_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# A GUI program (no console window) whose entry stays main(), linked so that
+# it needs no runtime DLL beside the system's own.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -mwindows")
+# Release builds carry no symbols: the runtime's debug sections would
+# otherwise more than double the file.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-s")
