@@ -31,7 +31,11 @@ void TWendrelForm::FormShow(TObject*) {
 
 void TWendrelForm::FormActivate(TObject*) { StartHideTimer(); }
 
-void TWendrelForm::StartHideTimer() { SetTimer(Handle(), kHideTimerId, kHideTimerMs, HideTimerProc); }
+void TWendrelForm::StartHideTimer() {
+    // Without its timer the window would stay shown off-screen for the whole
+    // run, and hover, which acts only on a hidden window, would never work.
+    if (SetTimer(Handle(), kHideTimerId, kHideTimerMs, HideTimerProc) == 0) Hide();
+}
 
 void HideTimerProc(HWND, UINT, std::uintptr_t, DWORD) {
     WendrelForm->Hide();

@@ -12,6 +12,7 @@
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/TrayIcon.h"
+#include "ui/VolumeWatch.h"
 #include "ui/WinApi.h"
 
 namespace wendrel {
@@ -31,6 +32,7 @@ public:
     ui::TMenuItem* Exit1 = nullptr;
     ui::TApplicationEvents* ApplicationEvents1 = nullptr;
     ui::TXPManifest* XPManifest1 = nullptr;
+    ui::TVolumeWatch* VolumeWatch = nullptr;
 
     // The form's stored description: its settings, components and bindings.
     void ReadState() override;
@@ -47,6 +49,10 @@ public:
     void FormMouseWheelUp(ui::TObject* sender, ui::TShiftState shift, ui::TPoint mousePos, bool& handled);
     void FormMouseWheelDown(ui::TObject* sender, ui::TShiftState shift, ui::TPoint mousePos, bool& handled);
     void ApplicationEvents1Message(ui::TMsg& msg, bool& handled);
+    void VolumeWatchChange(ui::TObject* sender);
+    // Takes the device's level into CurrentVolume where it is known, and
+    // shows it on the bar.
+    void ShowDeviceLevel();
 
     // The level window itself.
     void Image1MouseMove(ui::TObject* sender, ui::TShiftState shift, std::int32_t x, std::int32_t y);

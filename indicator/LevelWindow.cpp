@@ -112,6 +112,10 @@ void TWendrelForm::ReadState() {
 
     XPManifest1 = Make<TXPManifest>();
     XPManifest1->Name = "XPManifest1";
+
+    VolumeWatch = Make<TVolumeWatch>();
+    VolumeWatch->Name = "VolumeWatch";
+    VolumeWatch->OnChange = [this](TObject* s) { VolumeWatchChange(s); };
 }
 
 void ApplySkinShape(TWendrelForm& form) {

@@ -2,10 +2,10 @@
 //
 // A backend translates: it turns these calls into native ones and native
 // input into Message records, and it decides nothing the program decides.
-// Message identifiers and their parameter packing follow Win32, because that
-// is the system the program was designed on and the window layer's message
-// hook sees them as such; the Linux and simulated backends produce the same
-// records.
+// Message identifiers and their parameter packing follow Win32, because the
+// window layer's message hook sees them as such and the Windows backend then
+// passes native messages on unchanged; the Linux and simulated backends
+// produce the same records.
 //
 // Names deliberately avoid the Win32 API's own identifiers (many of which are
 // macros in <windows.h>), so a backend can include both headers.
@@ -51,6 +51,7 @@ enum : std::uint32_t {
     kMsgMouseWheel = 0x020A,    // wParam high 16 bits: signed delta, 120 per notch
     kMsgMouseLeave = 0x02A3,    // the pointer left the window's client area
     kMsgHotKey = 0x0312,        // wParam: hot-key id
+    kMsgVolumeChanged = 0x03D1, // the master level or the default device changed (as MM_MIXM_CONTROL_CHANGE)
     kMsgTrayIcon = 0x0400 + 1,  // tray callback; wParam: icon id; lParam: a mouse message above
     kMsgTrayRestarted = 0x0400 + 2,  // the tray host came (back): icons must be added again
 };
@@ -135,6 +136,22 @@ struct MenuEntry {
     std::string caption;        // "-" for a separator
 };
 
+// The master volume as a device reports it.
+struct VolumeLevel {
+    std::uint32_t word = 0;  // low 16 bits left, high 16 bits right, each 0..65535
+    // A channel the word shows lies above the top of the word's range (a
+    // sound server that allows more than 100 %); the word then holds 65535
+    // for it.
+    bool aboveFull = false;
+};
+
+// The monitor that holds a point: its whole rectangle, and the part of it
+// that panels and taskbars leave to windows.
+struct MonitorArea {
+    Rect monitor;
+    Rect work;
+};
+
 // Message-box flags used by the program (Win32 values).
 enum : std::uint32_t { kMbOk = 0x0000, kMbIconInformation = 0x0040 };
 
@@ -171,6 +188,13 @@ public:
     virtual Handle ForegroundWindow() = 0;
     virtual bool MakeForegroundWindow(Handle window) = 0;
     virtual Point CursorPos() = 0;
+    // The monitor under the point (the nearest one where none is).
+    virtual MonitorArea MonitorAt(Point p) = 0;
+    // The window has just been shown because the pointer rests on the tray
+    // icon: until it is hidden, wheel turns over the tray reach it, whatever
+    // window the desktop would hand them to.  Never in force for a window
+    // shown any other way.
+    virtual void CaptureWheel(Handle window) = 0;
     // Shift, Ctrl and Alt as kKeyShift | kKeyControl | kKeyAlt, read now.
     virtual std::uint32_t ModifierKeys() { return 0; }
 
@@ -205,9 +229,16 @@ public:
     // The folder that holds the running executable, with a trailing separator.
     virtual std::string ExecutableDir() = 0;
 
-    // The master volume word: low 16 bits left, high 16 bits right.
-    virtual bool VolumeRead(std::uint32_t& word) = 0;
+    // The default output device's level now, read without waiting on a
+    // server: false when it is not known (no device, no server yet).
+    virtual bool VolumeRead(VolumeLevel& level) = 0;
+    // Writes the whole word to the default output device as it is at the
+    // moment of the call; never waits for the device to apply it.
     virtual bool VolumeWrite(std::uint32_t word) = 0;
+    // From now on kMsgVolumeChanged is posted to the window whenever the
+    // level or the default device changes, whoever changed it (our own
+    // writes too); a window of 0 stops it.
+    virtual void WatchVolume(Handle window) = 0;
 };
 
 }  // namespace wendrel::plat

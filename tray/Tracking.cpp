@@ -1,5 +1,6 @@
 // Pointer tracking on the tray icon: hover shows the level window above the
 // pointer, a held button steps the volume at every tick of the 80 ms timer.
+#include <algorithm>
 #include <cstdint>
 
 #include "app/WendrelForm.h"
@@ -23,6 +24,20 @@ std::int64_t DistanceSquared(TPoint a, TPoint b) {
     return dx * dx + dy * dy;
 }
 
+// Just above the pointer, as a bottom taskbar wants it; below the pointer
+// where that would cross the top of the monitor or of its work area (a tray
+// at the top edge), and shifted inside where it would leave the monitor at
+// the side (a tray at a panel's end).
+TPoint LevelWindowPlace(TPoint pointer, std::int32_t width, std::int32_t height) {
+    TRect monitor, work;
+    GetMonitorAreas(pointer, &monitor, &work);
+    TPoint at{pointer.x - kLeftOffset, pointer.y - height - kGapAbovePointer};
+    if (at.y < std::max(monitor.top, work.top)) at.y = pointer.y + kGapAbovePointer;
+    if (at.x + width > monitor.right) at.x = monitor.right - width;
+    if (at.x < monitor.left) at.x = monitor.left;
+    return at;
+}
+
 }  // namespace
 
 void TWendrelForm::TrayIcon1MouseMove(TObject*, TShiftState, std::int32_t, std::int32_t) {
@@ -30,13 +45,20 @@ void TWendrelForm::TrayIcon1MouseMove(TObject*, TShiftState, std::int32_t, std::
     GetCursorPos(&HoverPoint);
     Hovering = true;
     Timer->SetEnabled(true);
-    SetLeft(HoverPoint.x - kLeftOffset);
-    SetTop(HoverPoint.y - Height() - kGapAbovePointer);
+    const TPoint at = LevelWindowPlace(HoverPoint, Width(), Height());
+    SetLeft(at.x);
+    SetTop(at.y);
+    ShowDeviceLevel();  // the level of now, whatever changed it while hidden
     Show();
+    CaptureTrayWheel(Handle());
     if (GetForegroundWindow() != Application->Handle()) SetForegroundWindow(Application->Handle());
 }
 
-void TWendrelForm::TrayIconMouseDown(TObject*, TMouseButton button, TShiftState, std::int32_t, std::int32_t) {
+void TWendrelForm::TrayIconMouseDown(TObject*, TMouseButton button, TShiftState shift, std::int32_t, std::int32_t) {
+    // The press that a left double-click raises after its menu has closed is
+    // no press of the user's: its release was used inside the menu, so a
+    // hold started here would step the volume up until the pointer moved.
+    if (button == mbLeft && shift.contains(ssDouble)) return;
     GetCursorPos(&HoldPoint);
     Holding = true;
     HoldButton = button;

@@ -32,6 +32,15 @@ bool GetCursorPos(TPoint* point) {
     return true;
 }
 
+bool GetMonitorAreas(TPoint point, TRect* monitor, TRect* work) {
+    const plat::MonitorArea area = P().MonitorAt(point);
+    if (monitor != nullptr) *monitor = area.monitor;
+    if (work != nullptr) *work = area.work;
+    return true;
+}
+
+void CaptureTrayWheel(HWND window) { P().CaptureWheel(window); }
+
 HWND GetForegroundWindow() { return P().ForegroundWindow(); }
 
 bool SetForegroundWindow(HWND window) { return P().MakeForegroundWindow(window); }
@@ -45,12 +54,15 @@ std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, cons
     return P().ShellOpen(owner, verb != nullptr ? verb : "open", file) ? 42 : 2;
 }
 
-MMRESULT waveOutGetVolume(UINT, DWORD* volume) {
-    std::uint32_t word = 0;
-    if (volume == nullptr || !P().VolumeRead(word)) return MMSYSERR_ERROR;
-    *volume = word;
+MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull) {
+    plat::VolumeLevel level;
+    if (volume == nullptr || !P().VolumeRead(level)) return MMSYSERR_ERROR;
+    *volume = level.word;
+    if (aboveFull != nullptr) *aboveFull = level.aboveFull;
     return MMSYSERR_NOERROR;
 }
+
+MMRESULT waveOutGetVolume(UINT, DWORD* volume) { return ReadMasterVolume(volume, nullptr); }
 
 MMRESULT waveOutSetVolume(UINT, DWORD volume) {
     return P().VolumeWrite(volume) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;

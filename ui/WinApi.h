@@ -29,6 +29,11 @@ bool ShowWindow(HWND window, int command);
 bool RegisterHotKey(HWND window, int id, UINT modifiers, UINT key);
 bool UnregisterHotKey(HWND window, int id);
 bool GetCursorPos(TPoint* point);
+// The whole rectangle and the work area of the monitor under the point.
+bool GetMonitorAreas(TPoint point, TRect* monitor, TRect* work);
+// The window was just shown for the pointer resting on the tray icon: until
+// it hides, the wheel over the tray reaches it.
+void CaptureTrayWheel(HWND window);
 HWND GetForegroundWindow();
 bool SetForegroundWindow(HWND window);
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
@@ -39,6 +44,10 @@ std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, cons
 // the left channel, the high 16 bits the right.  A failed read leaves
 // *volume untouched.
 MMRESULT waveOutGetVolume(UINT device, DWORD* volume);
+// The same read, also telling whether the device stands above the top of the
+// word's range (the word then holds 65535 for that channel).  Never waits:
+// a level not known yet is a failed read.
+MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull);
 MMRESULT waveOutSetVolume(UINT device, DWORD volume);
 // The folder of the running executable, with a trailing separator.
 std::string ApplicationDirectory();

@@ -179,7 +179,11 @@ void PulseVolume::OnSinkForWrite(pa_context* c, const pa_sink_info* info, int eo
     OperationPtr op(pa_context_set_sink_volume_by_index(c, info->index, &cv, nullptr, nullptr));
 }
 
-bool LinuxPlatform::VolumeRead(std::uint32_t& word) { return volume_->Read(word); }
+bool LinuxPlatform::VolumeRead(VolumeLevel& level) {
+    level.aboveFull = false;
+    return volume_->Read(level.word);
+}
+void LinuxPlatform::WatchVolume(Handle) {}
 bool LinuxPlatform::VolumeWrite(std::uint32_t word) { return volume_->Write(word); }
 
 }  // namespace wendrel::plat::x11

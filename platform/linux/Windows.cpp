@@ -228,6 +228,13 @@ Point LinuxPlatform::CursorPos() {
     return lastPointer_;
 }
 
+MonitorArea LinuxPlatform::MonitorAt(Point) {
+    const Rect screen{0, 0, ScreenWidth(), ScreenHeight()};
+    return {screen, screen};
+}
+
+void LinuxPlatform::CaptureWheel(Handle) {}
+
 void LinuxPlatform::HandleFormEvent(Handle h, NativeWindow& w, XEvent& ev) {
     switch (ev.type) {
     case Expose:

@@ -285,6 +285,8 @@ void SimPlatform::DestroyNativeWindow(Handle window) {
     if (focus_ == window) focus_ = 0;
     if (foreground_ == window) foreground_ = 0;
     if (pointerWindow_ == window) pointerWindow_ = 0;
+    if (volumeWatcher_ == window) volumeWatcher_ = 0;
+    if (wheelCapture_ == window) wheelCapture_ = 0;
     windows_.erase(it);
 }
 
@@ -309,6 +311,10 @@ void SimPlatform::ShowNativeWindow(Handle window, plat::ShowCommand command) {
         if (focus_ == window) focus_ = 0;
         if (foreground_ == window) foreground_ = 0;  // activation passes to another program
         if (pointerWindow_ == window) pointerWindow_ = 0;
+        if (wheelCapture_ == window) {
+            wheelCapture_ = 0;
+            Log("wheel released");
+        }
         return;
     }
     if (!w.visible) {
@@ -316,6 +322,13 @@ void SimPlatform::ShowNativeWindow(Handle window, plat::ShowCommand command) {
         Log("show " + name);
     }
     if (command == plat::ShowCommand::Normal) Activate(window);
+}
+
+void SimPlatform::CaptureWheel(Handle window) {
+    const SimWindow* w = Window(window);
+    if (w == nullptr || !w->visible) return;
+    wheelCapture_ = window;
+    Log("wheel captured");
 }
 
 bool SimPlatform::IsNativeWindowVisible(Handle window) {
@@ -480,11 +493,12 @@ bool SimPlatform::ShellOpen(Handle, const std::string& verb, const std::string& 
 
 // ----------------------------------------------------------------- volume
 
-bool SimPlatform::VolumeRead(std::uint32_t& word) {
+bool SimPlatform::VolumeRead(plat::VolumeLevel& level) {
     ++volumeReads;
     Log("volume read");
     if (failVolumeRead) return false;
-    word = deviceVolume;
+    level.word = deviceVolume;
+    level.aboveFull = deviceAboveFull;
     return true;
 }
 
@@ -493,7 +507,24 @@ bool SimPlatform::VolumeWrite(std::uint32_t word) {
     Log("volume write");
     if (failVolumeWrite) return false;
     deviceVolume = word;
+    deviceAboveFull = false;
+    if (volumeWatcher_ != 0) Post(volumeWatcher_, plat::kMsgVolumeChanged, 0, 0);
     return true;
+}
+
+void SimPlatform::SetVolumeFromOutside(std::uint32_t word, bool aboveFull) {
+    deviceVolume = word;
+    deviceAboveFull = aboveFull;
+    Log("volume set from outside");
+    if (volumeWatcher_ != 0) Post(volumeWatcher_, plat::kMsgVolumeChanged, 0, 0);
+}
+
+void SimPlatform::SwitchDefaultDevice(std::uint32_t word, bool aboveFull) {
+    ++defaultDeviceSwitches;
+    deviceVolume = word;
+    deviceAboveFull = aboveFull;
+    Log("default device switched");
+    if (volumeWatcher_ != 0) Post(volumeWatcher_, plat::kMsgVolumeChanged, 0, 0);
 }
 
 }  // namespace wendrel::sim

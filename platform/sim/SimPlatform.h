@@ -102,6 +102,16 @@ public:
     // The tray host restarts: every icon is gone until added again.
     void RestartTrayHost();
 
+    // ------------------------------------------------------ the world moves
+    // Another mixer, a media key or the server itself sets the level of the
+    // default device; a watching window hears of it.
+    void SetVolumeFromOutside(std::uint32_t word, bool aboveFull = false);
+    // A new default output device, at its own level, takes over.
+    void SwitchDefaultDevice(std::uint32_t word, bool aboveFull = false);
+    // The monitor every point lies on: a tray at the top edge is a work area
+    // that starts below a top panel.
+    plat::MonitorArea monitor{{0, 0, 1024, 768}, {0, 0, 1024, 728}};
+
     // -------------------------------------------------------------- faults
     bool failVolumeRead = false;
     bool failVolumeWrite = false;
@@ -112,6 +122,11 @@ public:
 
     // --------------------------------------------------------- observation
     std::uint32_t deviceVolume = 0;            // the sound device's own word
+    bool deviceAboveFull = false;              // its level lies above 100 %
+    int defaultDeviceSwitches = 0;
+    Handle VolumeWatcher() const { return volumeWatcher_; }
+    // The window that wheel turns over the tray reach, 0 for none.
+    Handle WheelCapture() const { return wheelCapture_; }
     std::vector<std::uint32_t> volumeWrites;   // every word the program wrote
     int volumeReads = 0;
     std::vector<std::string> effects;          // ordered log of visible effects
@@ -161,6 +176,8 @@ public:
     Handle ForegroundWindow() override { return foreground_; }
     bool MakeForegroundWindow(Handle window) override;
     Point CursorPos() override { return cursor_; }
+    plat::MonitorArea MonitorAt(Point) override { return monitor; }
+    void CaptureWheel(Handle window) override;
     std::uint32_t ModifierKeys() override { return modifierKeys_; }
     bool StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, plat::TimerProc proc) override;
     bool StopTimer(Handle window, std::uintptr_t id) override;
@@ -176,8 +193,9 @@ public:
                        std::uint32_t flags) override;
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
     std::string ExecutableDir() override { return executableDir; }
-    bool VolumeRead(std::uint32_t& word) override;
+    bool VolumeRead(plat::VolumeLevel& level) override;
     bool VolumeWrite(std::uint32_t word) override;
+    void WatchVolume(Handle window) override { volumeWatcher_ = window; }
 
 private:
     struct Scripted {
@@ -219,6 +237,8 @@ private:
     Handle foreground_ = 0;
     Handle focus_ = 0;
     Handle pointerWindow_ = 0;
+    Handle volumeWatcher_ = 0;
+    Handle wheelCapture_ = 0;
     Point cursor_{400, 300};
     std::uint32_t modifierKeys_ = 0;
     bool hintVisible_ = false;

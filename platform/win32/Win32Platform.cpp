@@ -218,6 +218,20 @@ Point Win32Platform::CursorPos() {
     return {p.x, p.y};
 }
 
+MonitorArea Win32Platform::MonitorAt(Point p) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    const HMONITOR monitor = ::MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
+    if (!monitor || !::GetMonitorInfoW(monitor, &info)) {
+        const Rect screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        return {screen, screen};
+    }
+    const auto rect = [](const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; };
+    return {rect(info.rcMonitor), rect(info.rcWork)};
+}
+
+void Win32Platform::CaptureWheel(Handle) {}
+
 Handle Win32Platform::ForegroundWindow() { return ToHandle(::GetForegroundWindow()); }
 
 bool Win32Platform::MakeForegroundWindow(Handle window) {
@@ -253,7 +267,11 @@ std::string Win32Platform::ExecutableDir() {
     return Narrow(path);
 }
 
-bool Win32Platform::VolumeRead(std::uint32_t& word) { return volume_.Read(word); }
+bool Win32Platform::VolumeRead(VolumeLevel& level) {
+    level.aboveFull = false;
+    return volume_.Read(level.word);
+}
+void Win32Platform::WatchVolume(Handle) {}
 bool Win32Platform::VolumeWrite(std::uint32_t word) { return volume_.Write(word); }
 
 }  // namespace wendrel::plat::win32

@@ -81,6 +81,8 @@ public:
     Handle ForegroundWindow() override;
     bool MakeForegroundWindow(Handle window) override;
     Point CursorPos() override;
+    MonitorArea MonitorAt(Point p) override;
+    void CaptureWheel(Handle window) override;
 
     bool StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, TimerProc proc) override;
     bool StopTimer(Handle window, std::uintptr_t id) override;
@@ -102,7 +104,8 @@ public:
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
     std::string ExecutableDir() override;
 
-    bool VolumeRead(std::uint32_t& word) override;
+    bool VolumeRead(VolumeLevel& level) override;
+    void WatchVolume(Handle window) override;
     bool VolumeWrite(std::uint32_t word) override;
 
     // Used by the system callbacks.

@@ -1,0 +1,27 @@
+// Hears of every change of the master volume: another mixer, a media key,
+// a new default device, our own writes coming back.  Like the timer, it has
+// a hidden window of its own that the platform posts its news to.
+#pragma once
+
+#include "ui/Classes.h"
+#include "ui/Forms.h"
+#include "ui/Types.h"
+
+namespace wendrel::ui {
+
+class TVolumeWatch : public TComponent, public TWindowProcedure {
+public:
+    explicit TVolumeWatch(TComponent* owner);
+    ~TVolumeWatch() override;
+
+    TNotifyEvent OnChange;
+
+    // Starts listening once every setting has been read.
+    void Loaded() override;
+    void WndProc(const plat::Message& msg) override;
+
+private:
+    plat::Handle window_ = 0;
+};
+
+}  // namespace wendrel::ui
