@@ -20,6 +20,7 @@ TEST_F(Startup, EffectsComeInTheirOrder) {
         "create utility",  // the tray icon's window
         "create utility",  // the 80 ms timer's window
         "timer+ 1",        // the timer starts while the form is read
+        "create utility",  // the volume watch's window
         "tray+",           // the icon once the form is loaded
         "volume read",
         "create form",  // asking for the handle in the shape step
@@ -103,15 +104,18 @@ TEST_F(Startup, ShowingAgainNeverRearmsTheHideTimerNorLeavesATaskbarButton) {
     EXPECT_FALSE(sim.TaskbarButtonVisible());
 }
 
-TEST_F(Startup, RefusedHideTimerLeavesTheWindowShownOffScreen) {
+// Left shown off-screen, the window would keep hover off for the whole run.
+TEST_F(Startup, RefusedHideTimerHidesTheWindowAtOnce) {
     sim.refuseTimers = true;
-    StartAndSettle();
-    EXPECT_TRUE(sim.IsNativeWindowVisible(Form()));
-    EXPECT_EQ(sim.Window(Form())->bounds.left, -60);
-    // Hover acts only on a hidden window, so it stays off.
+    Start();
+    RunUntil(1);
+    EXPECT_FALSE(sim.IsNativeWindowVisible(Form()));
+    EXPECT_FALSE(sim.TaskbarButtonVisible());
+    sim.refuseTimers = false;
     sim.HoverTray({600, 700});
     RunUntil(1100);
-    EXPECT_EQ(sim.Window(Form())->bounds.left, -60);
+    EXPECT_TRUE(sim.IsNativeWindowVisible(Form()));
+    EXPECT_EQ(sim.Window(Form())->bounds.left, 600 - 16);
 }
 
 TEST_F(Startup, ExitReleasesBothHotKeysThenEndsTheRun) {

@@ -41,8 +41,16 @@ TEST_F(TrayTracking, FirstTickStopsTheTimerAndNothingTicksWhileThePointerIsAway)
 
 struct PlacementCase {
     const char* name;
+    plat::MonitorArea monitor;
     Point pointer;
+    Point placed;  // the window's top-left corner
 };
+
+constexpr plat::Rect kScreen{0, 0, 1024, 768};
+constexpr plat::MonitorArea kBottomPanel{kScreen, {0, 0, 1024, 728}};
+constexpr plat::MonitorArea kTopPanel{kScreen, {0, 30, 1024, 768}};
+constexpr plat::MonitorArea kNoPanel{kScreen, kScreen};
+constexpr plat::MonitorArea kLeftMonitor{{-1920, 0, 0, 1080}, {-1920, 0, 0, 1040}};
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 
@@ -50,18 +58,18 @@ class TrayHoverPlacement : public TrayTracking, public ::testing::WithParamInter
 
 TEST_P(TrayHoverPlacement, ShowsTheWindowAbovePointerBringsTheAppForwardAndTakesTheWheel) {
     const Point p = GetParam().pointer;
+    sim.monitor = GetParam().monitor;
     StartAndSettle(Both(10 * kStep));
+    EXPECT_EQ(sim.WheelCapture(), 0u);  // not for the start-up show
     const std::size_t mark = sim.effects.size();
     sim.At(kSettled, [&] { sim.HoverTray(p); });
     RunUntil(kSettled + 10);
 
     EXPECT_TRUE(LevelWindowShown());
     const plat::Rect b = LevelWindowBounds();
-    const plat::Rect want = PlacedAt(p);
-    EXPECT_EQ(b.left, want.left);
-    EXPECT_EQ(b.top, want.top);  // not clamped to the screen
-    EXPECT_EQ(b.right, want.right);
-    EXPECT_EQ(b.bottom, want.bottom);
+    const Point at = GetParam().placed;
+    EXPECT_EQ(b, (plat::Rect{at.x, at.y, at.x + 26, at.y + 163}));
+    EXPECT_EQ(sim.WheelCapture(), Form());
     EXPECT_TRUE(Hovering);
     EXPECT_EQ(HoverPoint.x, p.x);
     EXPECT_EQ(HoverPoint.y, p.y);
@@ -77,10 +85,22 @@ TEST_P(TrayHoverPlacement, ShowsTheWindowAbovePointerBringsTheAppForwardAndTakes
 }
 
 INSTANTIATE_TEST_SUITE_P(Tray, TrayHoverPlacement,
-                         ::testing::Values(PlacementCase{"MiddleOfScreen", {400, 700}},
-                                           PlacementCase{"NearTheTopEdge", {300, 40}},
-                                           PlacementCase{"AtTheTopLeftCorner", {3, 0}},
-                                           PlacementCase{"LeftOfThePrimaryScreen", {-1500, 900}}),
+                         ::testing::Values(
+                             // Where it fits, just above the pointer, also with the
+                             // pointer on a bottom taskbar, outside the work area.
+                             PlacementCase{"MiddleOfScreen", kBottomPanel, {400, 700}, {384, 522}},
+                             PlacementCase{"BottomTaskbar", kBottomPanel, {400, 750}, {384, 572}},
+                             PlacementCase{"JustFitsBelowATopPanel", kTopPanel, {400, 208}, {384, 30}},
+                             // Its top would cross the top of the work area or screen: below.
+                             PlacementCase{"TrayAtTheTopEdge", kTopPanel, {300, 15}, {284, 30}},
+                             PlacementCase{"OnePixelTooHigh", kTopPanel, {400, 207}, {384, 222}},
+                             PlacementCase{"NearTheTopOfTheScreen", kNoPanel, {300, 40}, {284, 55}},
+                             // It would leave the monitor at a side: shifted inside.
+                             PlacementCase{"AtTheTopLeftCorner", kNoPanel, {3, 0}, {0, 15}},
+                             PlacementCase{"LeftEndOfABottomPanel", kBottomPanel, {5, 750}, {0, 572}},
+                             PlacementCase{"RightEndOfABottomPanel", kBottomPanel, {1020, 750}, {998, 572}},
+                             PlacementCase{"MonitorLeftOfThePrimary", kLeftMonitor, {-1500, 1060}, {-1516, 882}},
+                             PlacementCase{"LeftEdgeOfTheLeftMonitor", kLeftMonitor, {-1915, 1060}, {-1920, 882}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TrayTracking, RefusedForegroundStillShowsTheWindow) {

@@ -24,8 +24,8 @@ protected:
         sim.At(kSettled, [this] { sim.HoverTray(kIcon); });
         DoubleClick(t);
     }
-    // The mouse-down that follows the double-click, once the menu is closed,
-    // starts stepping up; this ends it.
+    // The release a tray host may still report once the menu has closed; it
+    // must find nothing to end.
     void ReleaseAfterMenu(std::uint64_t t) {
         sim.At(t, [this] { sim.TrayNotify(plat::kMsgLButtonUp); });
     }
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(TrayMenu, LeftDoubleClickOpensTheMenuAtTheCursorAndStepsUpOnceItCloses) {
+TEST_F(TrayMenu, LeftDoubleClickOpensTheMenuAtTheCursorAndLeavesTheVolumeAloneOnceItCloses) {
     const std::uint32_t start = 20 * kStep;
     StartAndSettle(Both(start));
     HoverAndOpenMenu(kSettled + 100);  // down +100, up +105: between two ticks
@@ -62,15 +62,30 @@ TEST_F(TrayMenu, LeftDoubleClickOpensTheMenuAtTheCursorAndStepsUpOnceItCloses) {
     EXPECT_EQ(captions, (std::vector<std::string>{"About", "Help", "-", "Exit"}));
     EXPECT_EQ(menu.entries[2].command, 0u);  // the separator cannot be chosen
 
-    // The mouse-down raised after the double-click's handler returned: held
-    // from where the pointer is now, stepping up at every tick (+240, +320).
+    // The mouse-down raised after the double-click's handler returned is no
+    // press of the user's (its release was used inside the menu): it starts
+    // no hold, and the pointer resting on the icon moves nothing.
     EXPECT_EQ(sim.OpenMenus(), 0);
-    EXPECT_TRUE(Holding);
-    EXPECT_EQ(HoldButton, ui::mbLeft);
-    EXPECT_EQ(HoldPoint.x, kIcon.x + 3);
-    ReleaseAfterMenu(kSettled + 330);
+    EXPECT_FALSE(Holding);
+    RunUntil(kSettled + 2000);
+    EXPECT_TRUE(sim.volumeWrites.empty());
+    EXPECT_EQ(sim.deviceVolume, Both(start));
+}
+
+// Right and middle double-clicks raise a plain press after their own, and
+// hold as any press does.
+TEST_F(TrayMenu, RightDoubleClickStillHolds) {
+    const std::uint32_t start = 20 * kStep;
+    StartAndSettle(Both(start));
+    sim.At(kSettled, [this] { sim.HoverTray(kIcon); });
+    sim.At(kSettled + 100, [this] { sim.TrayNotify(plat::kMsgRButtonDown); });
+    sim.At(kSettled + 105, [this] { sim.TrayNotify(plat::kMsgRButtonUp); });
+    sim.At(kSettled + 110, [this] { sim.TrayNotify(plat::kMsgRButtonDblClk); });
+    sim.At(kSettled + 330, [this] { sim.TrayNotify(plat::kMsgRButtonUp); });
     RunUntil(kSettled + 600);
-    EXPECT_EQ(sim.volumeWrites, (std::vector<std::uint32_t>{Both(start + kStep), Both(start + 2 * kStep)}));
+    EXPECT_TRUE(sim.Menus().empty());
+    EXPECT_FALSE(sim.volumeWrites.empty());
+    EXPECT_EQ(sim.deviceVolume, Both(start - static_cast<std::uint32_t>(sim.volumeWrites.size()) * kStep));
 }
 
 struct NoMenuCase {

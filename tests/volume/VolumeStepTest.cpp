@@ -2,6 +2,8 @@
 // end in it (wheel, hot keys) running through the real program.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/ProgramFixture.h"
 #include "volume/VolumeMath.h"
 
@@ -134,7 +136,7 @@ TEST_F(VolumeInput, FailedReadLeavesZeroAndTheFirstStepWrites1310) {
     EXPECT_EQ(sim.volumeWrites, std::vector<std::uint32_t>{Word(1310, 1310)});
 }
 
-TEST_F(VolumeInput, FailedWriteKeepsTheProgramsCopyAndGoesOnFromIt) {
+TEST_F(VolumeInput, FailedWriteShowsTheNewLevelAndTheNextStepGoesOnFromTheDevice) {
     StartAndSettle(Word(10000, 10000));
     sim.failVolumeWrite = true;
     WendrelForm->VolumeUp();
@@ -143,15 +145,92 @@ TEST_F(VolumeInput, FailedWriteKeepsTheProgramsCopyAndGoesOnFromIt) {
     EXPECT_EQ(WendrelForm->RLed1->Position(), 11310);
     sim.failVolumeWrite = false;
     WendrelForm->VolumeUp();
-    EXPECT_EQ(sim.deviceVolume, Word(12620, 12620));
+    EXPECT_EQ(sim.deviceVolume, Word(11310, 11310));
 }
 
-TEST_F(VolumeInput, OutsideChangesAreNotSeenAndAreOverwritten) {
+// Whatever changed the device since the last step, the next one starts from
+// what the device holds now.
+struct DeviceChange {
+    const char* name;
+    std::function<void(sim::SimPlatform&)> change;
+    bool up;
+    std::vector<std::uint32_t> writes;  // what the step writes
+    std::int32_t bar;
+};
+
+class StepFromTheDevice : public testing::ProgramTest, public ::testing::WithParamInterface<DeviceChange> {};
+
+TEST_P(StepFromTheDevice, EachStepReadsTheDeviceFirst) {
+    StartAndSettle(Word(40000, 40000));
+    GetParam().change(sim);
+    RunUntil(1100);
+    if (GetParam().up)
+        sim.PressHotKey(plat::kModAlt, plat::kVkAdd);
+    else
+        sim.PressHotKey(plat::kModAlt, plat::kVkSubtract);
+    RunUntil(1200);
+    EXPECT_EQ(sim.volumeWrites, GetParam().writes);
+    EXPECT_EQ(WendrelForm->RLed1->Position(), GetParam().bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Volume, StepFromTheDevice,
+    ::testing::Values(
+        DeviceChange{"SetElsewhereTo20Percent", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(13107, 13107)); },
+                     true, {Word(14417, 14417)}, 14417},
+        DeviceChange{"BalanceSetElsewhere", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(1000, 30000)); },
+                     false, {Word(0, 28690)}, 28690},
+        DeviceChange{"NewDefaultDeviceAt30Percent",
+                     [](sim::SimPlatform& s) { s.SwitchDefaultDevice(Word(19661, 19661)); }, true,
+                     {Word(20971, 20971)}, 20971},
+        // Above 100 %, a step up would lower the level: nothing is written.
+        DeviceChange{"AboveFullUp", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(65535, 65535), true); },
+                     true, {}, 65535},
+        DeviceChange{"AboveFullDown", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(65535, 65535), true); },
+                     false, {Word(64225, 64225)}, 64225},
+        // Where the level is not known, the program's own copy serves.
+        DeviceChange{"LevelUnknown",
+                     [](sim::SimPlatform& s) {
+                         s.failVolumeRead = true;
+                         s.deviceVolume = Word(5000, 5000);
+                     },
+                     true, {Word(41310, 41310)}, 41310}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(VolumeInput, FastStepsEachGoOnFromTheLastOne) {
     StartAndSettle(Word(10000, 10000));
-    sim.deviceVolume = Word(50000, 50000);  // someone used the system mixer
-    WendrelForm->VolumeUp();
-    EXPECT_EQ(sim.deviceVolume, Word(11310, 11310));
-    EXPECT_EQ(sim.volumeReads, 1);
+    for (int i = 0; i < 3; ++i) sim.PressHotKey(plat::kModAlt, plat::kVkAdd);
+    RunUntil(1100);
+    EXPECT_EQ(sim.volumeWrites,
+              (std::vector<std::uint32_t>{Word(11310, 11310), Word(12620, 12620), Word(13930, 13930)}));
+}
+
+TEST_F(VolumeInput, TheBarFollowsTheDeviceAndShowsItsLevelWheneverShown) {
+    sim.failVolumeRead = true;  // the sound server is not there yet
+    StartAndSettle(Word(40000, 40000));
+    EXPECT_EQ(WendrelForm->RLed1->Position(), 0);
+    sim.failVolumeRead = false;
+    sim.SetVolumeFromOutside(Word(30000, 30000));  // it comes, and tells
+    RunUntil(1100);
+    EXPECT_EQ(WendrelForm->RLed1->Position(), 30000);
+    EXPECT_EQ(CurrentVolume, Word(30000, 30000));
+
+    sim.HoverTray({600, 700});
+    RunUntil(1200);
+    ASSERT_TRUE(sim.IsNativeWindowVisible(Form()));
+    sim.SetVolumeFromOutside(Word(50000, 50000));  // a media key while it shows
+    RunUntil(1300);
+    EXPECT_EQ(WendrelForm->RLed1->Position(), 50000);
+
+    // Changed while hidden, and nobody told us: shown, it reads the device.
+    sim.MovePointer({600, 500});
+    RunUntil(1500);
+    ASSERT_FALSE(sim.IsNativeWindowVisible(Form()));
+    sim.deviceVolume = Word(20000, 20000);
+    sim.HoverTray({600, 700});
+    RunUntil(1600);
+    EXPECT_EQ(WendrelForm->RLed1->Position(), 20000);
+    EXPECT_TRUE(sim.volumeWrites.empty());
 }
 
 TEST_F(VolumeInput, TakenHotKeyIsSilentAndTheOtherInputsStillWork) {
