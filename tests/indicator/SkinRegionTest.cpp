@@ -180,7 +180,8 @@ TEST(Region, DifferenceMatchesAGridOfPixels) {
     const auto gridOf = [&](const TRect& r) {
         Grid g(hi - lo, std::vector<bool>(hi - lo, false));
         for (std::int32_t y = std::min(r.top, r.bottom); y < std::max(r.top, r.bottom); ++y)
-            for (std::int32_t x = std::min(r.left, r.right); x < std::max(r.left, r.right); ++x) g[y - lo][x - lo] = true;
+            for (std::int32_t x = std::min(r.left, r.right); x < std::max(r.left, r.right); ++x)
+                g[y - lo][x - lo] = true;
         return g;
     };
     const auto takeAway = [&](Grid& from, const Grid& cut) {
