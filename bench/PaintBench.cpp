@@ -39,20 +39,36 @@ void BM_FillCopyBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_FillCopyBaseline);
 
-void BM_CreateSkinRegion(benchmark::State& state) {
+void BuiltInSkin(ui::TBitmap& skin) { skin.LoadFromMemory(wendrel_skin_bmp, wendrel_skin_bmp_size); }
+
+// The worst skin for a shape: every other pixel is key colour, so each row
+// is cut side / 2 times and keeps side / 2 one-pixel pieces.
+void Checkerboard512(ui::TBitmap& board) {
+    constexpr std::int32_t side = 512;
+    board.SetSize(side, side);
+    board.Canvas().Brush.Color = ui::clWhite;
+    board.Canvas().FillRect({0, 0, side, side});
+    board.Canvas().Brush.Color = kSkinKeyColor;
+    for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = y % 2; x < side; x += 2) board.Canvas().FillRect({x, y, x + 1, y + 1});
+}
+
+void BM_CreateSkinRegion(benchmark::State& state, void (*paintSkin)(ui::TBitmap&)) {
     ui::TBitmap skin;
-    skin.LoadFromMemory(wendrel_skin_bmp, wendrel_skin_bmp_size);
+    paintSkin(skin);
     for (auto _ : state) {
         ui::HRGN r = CreateSkinRegion(skin);
         benchmark::DoNotOptimize(r);
         ui::DeleteObject(r);
     }
 }
-BENCHMARK(BM_CreateSkinRegion);
+BENCHMARK_CAPTURE(BM_CreateSkinRegion, builtin, BuiltInSkin);
+BENCHMARK_CAPTURE(BM_CreateSkinRegion, checkerboard512, Checkerboard512)->Unit(benchmark::kMillisecond);
 
-void BM_SkinScanBaseline(benchmark::State& state) {
+// The floor: reading every pixel of the same skin once.
+void BM_SkinScanBaseline(benchmark::State& state, void (*paintSkin)(ui::TBitmap&)) {
     ui::TBitmap skin;
-    skin.LoadFromMemory(wendrel_skin_bmp, wendrel_skin_bmp_size);
+    paintSkin(skin);
     for (auto _ : state) {
         std::uint32_t sum = 0;
         for (std::int32_t y = 0; y < skin.Height(); ++y)
@@ -60,6 +76,7 @@ void BM_SkinScanBaseline(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_SkinScanBaseline);
+BENCHMARK_CAPTURE(BM_SkinScanBaseline, builtin, BuiltInSkin);
+BENCHMARK_CAPTURE(BM_SkinScanBaseline, checkerboard512, Checkerboard512)->Unit(benchmark::kMillisecond);
 
 }  // namespace

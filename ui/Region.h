@@ -10,8 +10,13 @@
 
 namespace wendrel::ui {
 
+// The rectangles are kept in bands, as the window systems keep theirs: sorted
+// by top, a band being the run of rectangles that share one top and bottom,
+// bands never overlapping one another, and the rectangles of a band sorted
+// by left and apart from one another.  So a cut need only look at the bands
+// it crosses, and a point at one band.
 struct TRegionData {
-    std::vector<TRect> rects;  // non-overlapping
+    std::vector<TRect> rects;
 };
 using HRGN = TRegionData*;
 

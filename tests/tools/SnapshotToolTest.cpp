@@ -14,6 +14,7 @@
 
 #include "res/Resources.h"
 #include "tools/LevelWindowRules.h"
+#include "tools/snapshot/Snapshot.h"
 #include "ui/Graphics.h"
 
 #define STB_IMAGE_STATIC
@@ -115,6 +116,30 @@ protected:
         ASSERT_NE(stbi_write_bmp((root_ / name).string().c_str(), w, h, 3, rgb.data()), 0);
     }
 
+    // A 24-bit bitmap file of any stated size, zero included, with pixel
+    // data of the length that size needs.
+    void WriteBlankSkin(const std::string& name, std::int32_t w, std::int32_t h) const {
+        const std::uint32_t data = static_cast<std::uint32_t>((w * 3 + 3) / 4 * 4 * h);
+        std::string bytes = "BM";
+        const auto put = [&](std::uint32_t v, int count) {
+            for (int i = 0; i < count; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        // File header: size, reserved, where the pixels start.
+        put(54 + data, 4);
+        put(0, 4);
+        put(54, 4);
+        // Info header: its size, width, height, planes, bits, no compression,
+        // the pixel data's size; then resolution and palette, none.
+        for (const std::uint32_t v : {40u, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)}) put(v, 4);
+        put(1, 2);
+        put(24, 2);
+        put(0, 4);
+        put(data, 4);
+        bytes.append(16, '\0');
+        bytes.append(data, '\xff');
+        WriteBytes(root_ / name, bytes);
+    }
+
     fs::path root_, work_;
     std::string stderr_;
 };
@@ -189,8 +214,8 @@ TEST_F(SnapshotTool, BadArgumentsWriteNothing) {
     }
 }
 
-// An unreadable or broken skin stops the tool before it writes anything,
-// and an older picture of the same name is left as it was.
+// An unreadable, broken, empty or oversized skin stops the tool before it
+// writes anything, and an older picture of the same name is left as it was.
 TEST_F(SnapshotTool, BadSkinWritesNothing) {
     const std::string skin(reinterpret_cast<const char*>(wendrel_skin_bmp), wendrel_skin_bmp_size);
     WriteBytes(root_ / "empty.bmp", "");
@@ -204,16 +229,59 @@ TEST_F(SnapshotTool, BadSkinWritesNothing) {
     badHeader[21] = '\x7f';
     WriteBytes(root_ / "huge.bmp", badHeader);
     fs::create_directory(root_ / "folder.bmp");
+    WriteBlankSkin("no-width.bmp", 0, 10);
+    WriteBlankSkin("no-height.bmp", 10, 0);
+    WriteBlankSkin("too-wide.bmp", snapshot::kMaxSkinSide + 1, 1);
+    WriteBlankSkin("too-high.bmp", 1, snapshot::kMaxSkinSide + 1);
 
-    for (const char* name : {"missing.bmp", "empty.bmp", "text.bmp", "header-only.bmp", "truncated.bmp",
-                             "one-byte-short.bmp", "top-row-short.bmp", "huge.bmp", "folder.bmp"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        std::string path;
+        const char* says;  // part of the message, where it is ours to word
+    } cases[] = {
+        {"missing.bmp", ""},
+        {"empty.bmp", ""},
+        {"text.bmp", ""},
+        {"header-only.bmp", ""},
+        {"truncated.bmp", ""},
+        {"one-byte-short.bmp", ""},
+        {"top-row-short.bmp", ""},
+        {"huge.bmp", ""},
+        {"folder.bmp", ""},
+        {"no-width.bmp", "0 x 10 pixels, it has no pixels"},
+        {"no-height.bmp", "10 x 0 pixels, it has no pixels"},
+        {"too-wide.bmp", "4097 x 1 pixels, more than the 4096 x 4096 taken"},
+        {"too-high.bmp", "1 x 4097 pixels, more than the 4096 x 4096 taken"},
+        // Endless (an absolute path stands as it is): read only as far as
+        // the largest skin file goes.
+        {"/dev/zero", "more than 67174400 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         WriteBytes(work_ / "old.png", "old");
-        EXPECT_NE(Run({"--volume", "0", "--skin", (root_ / name).string(), "old.png"}), 0);
+        EXPECT_NE(Run({"--volume", "0", "--skin", (root_ / c.path).string(), "old.png"}), 0);
         EXPECT_NE(stderr_.find("wendrel-snapshot: "), std::string::npos) << stderr_;
+        EXPECT_NE(stderr_.find(c.says), std::string::npos) << stderr_;
         EXPECT_EQ(WorkFiles(), std::vector<std::string>{"old.png"});
         EXPECT_TRUE(ReadText(work_ / "old.png") == "old") << "old.png was overwritten";
     }
+}
+
+// The largest skins taken: as wide or as high as the bounds allow.
+TEST_F(SnapshotTool, SkinAtTheBoundsIsTaken) {
+    for (const auto& [w, h] : {std::pair{snapshot::kMaxSkinSide, 1}, std::pair{1, snapshot::kMaxSkinSide}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        WriteBlankSkin("edge.bmp", w, h);
+        EXPECT_EQ(Run({"--volume", "0", "--skin", (root_ / "edge.bmp").string(), "edge.png"}), 0) << stderr_;
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{"edge.png"});
+        fs::remove(work_ / "edge.png");
+    }
+}
+
+// The usage text gives the bounds a skin is held to.
+TEST_F(SnapshotTool, UsageStatesTheSkinBounds) {
+    EXPECT_EQ(Run({}), 2);
+    for (const char* bound : {"1 to 4096 pixels", "at most 67174400 bytes"})
+        EXPECT_NE(stderr_.find(bound), std::string::npos) << stderr_;
 }
 
 TEST_F(SnapshotTool, UnwritableOutputLeavesNothing) {
@@ -240,6 +308,15 @@ TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
     for (int y = 0; y < kWindowHeight; ++y)
         for (int x = 0; x < kWindowWidth; ++x)
             ASSERT_EQ(png.At(x, y)[3], x < 10 && y < 20 ? 180 : 0) << x << "," << y;
+
+    // A checkerboard far larger than the window: a shape of 180000 pieces,
+    // nearly all of them outside it.
+    const auto board = [](int x, int y) { return (x + y) % 2 == 0; };
+    WriteSkin("board.bmp", 600, 600, board);
+    ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "board.bmp").string(), "board.png"}), 0) << stderr_;
+    png = Read("board.png");
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) ASSERT_EQ(png.At(x, y)[3], board(x, y) ? 0 : 180) << x << "," << y;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Snapshot.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +52,88 @@ std::optional<std::uint32_t> ParseWord(const std::string& s) {
     return static_cast<std::uint32_t>(v);
 }
 
+std::uint32_t LittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
+    std::uint32_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = (v << 8) | bytes[at + static_cast<std::size_t>(i)];
+    return v;
+}
+
+// Reads at most the largest skin file and one byte more, to tell when there
+// is more.
+std::vector<std::uint8_t> ReadSkinFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    bytes.reserve(kMaxSkinFileBytes + sizeof chunk);  // address space only, until read into
+    std::size_t n = 0;
+    while (bytes.size() <= kMaxSkinFileBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const int err = std::ferror(f) != 0 ? errno : 0;
+    std::fclose(f);
+    if (err != 0) throw std::runtime_error("cannot read " + path + ": " + std::strerror(err));
+    if (bytes.size() > kMaxSkinFileBytes)
+        throw std::runtime_error(path + ": more than " + std::to_string(kMaxSkinFileBytes) +
+                                 " bytes, larger than any skin taken");
+    return bytes;
+}
+
+void CheckSkinSize(const std::string& path, std::int64_t width, std::int64_t height) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width == 0 || height == 0) throw std::runtime_error(path + ": the skin is " + size + ", it has no pixels");
+    if (width > kMaxSkinSide || height > kMaxSkinSide)
+        throw std::runtime_error(path + ": the skin is " + size + ", more than the " + std::to_string(kMaxSkinSide) +
+                                 " x " + std::to_string(kMaxSkinSide) + " taken");
+}
+
+// The size a bitmap file's header gives, checked before decoding: a small
+// one-bit file can name a picture that would take gigabytes to decode.
+// Files too short or not bitmaps at all are left to the decoder to name.
+void CheckSkinHeader(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return;
+    const bool core = LittleEndian(bytes, 14, 4) == 12;  // the oldest header has 16-bit sizes
+    const auto field = [&](std::size_t coreAt, std::size_t at) -> std::int64_t {
+        return core ? LittleEndian(bytes, coreAt, 2) : static_cast<std::int32_t>(LittleEndian(bytes, at, 4));
+    };
+    const std::int64_t width = field(18, 18);
+    const std::int64_t height = field(20, 22);
+    CheckSkinSize(path, width, height < 0 ? -height : height);  // a negative height is a top-down picture
+}
+
+void LoadSkin(const std::string& path, ui::TBitmap& skin) {
+    const std::vector<std::uint8_t> bytes = ReadSkinFile(path);
+    CheckSkinHeader(path, bytes);
+    try {
+        skin.LoadFromMemory(bytes.data(), bytes.size());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+    CheckSkinSize(path, skin.Width(), skin.Height());  // and as decoded, whatever kind of header it had
+}
+
+// Which of the window's pixels its shape keeps, one flag a pixel; a shape
+// cut from a large skin has far more rectangles than the window has pixels.
+std::vector<bool> ShapeMask(const sim::SimWindow& w) {
+    std::vector<bool> inside(static_cast<std::size_t>(w.width) * static_cast<std::size_t>(w.height), !w.shape);
+    if (!w.shape) return inside;
+    for (const auto& r : w.shape->rects)
+        for (std::int32_t y = std::max(r.top, 0); y < std::min(r.bottom, w.height); ++y)
+            for (std::int32_t x = std::max(r.left, 0); x < std::min(r.right, w.width); ++x)
+                inside[static_cast<std::size_t>(y) * static_cast<std::size_t>(w.width) + static_cast<std::size_t>(x)] =
+                    true;
+    return inside;
+}
+
 }  // namespace
+
+std::string Usage() {
+    const std::string side = std::to_string(kMaxSkinSide);
+    return "usage: wendrel-snapshot --volume WORD [--skin FILE.bmp] OUT.png\n"
+           "  --volume WORD    the device volume, a 32-bit word, decimal or 0x-hex\n"
+           "  --skin FILE.bmp  a Windows bitmap to shape the window by: its silver\n"
+           "                   (192,192,192) pixels are cut away; 1 to " + side + " pixels\n"
+           "                   wide and high, in a file of at most " + std::to_string(kMaxSkinFileBytes) + " bytes\n";
+}
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string* error) {
     Options o;
@@ -98,7 +180,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
 
 Rgba Render(const Options& options) {
     ui::TBitmap skin;
-    if (options.skin) skin.LoadFromFile(*options.skin);  // before anything runs: a bad file stops here
+    if (options.skin) LoadSkin(*options.skin, skin);  // before anything runs: a bad file stops here
 
     sim::SimPlatform sim;
     sim.deviceVolume = options.volume;
@@ -117,14 +199,12 @@ Rgba Render(const Options& options) {
     out.width = w->width;
     out.height = w->height;
     out.bytes.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
+    const std::vector<bool> inside = ShapeMask(*w);
     for (std::int32_t y = 0; y < out.height; ++y) {
         for (std::int32_t x = 0; x < out.width; ++x) {
-            bool inside = !w->shape;
-            if (w->shape)
-                for (const auto& r : w->shape->rects)
-                    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) inside = true;
-            if (!inside) continue;
-            const std::uint32_t p = w->pixels[static_cast<std::size_t>(y) * w->width + x];
+            const std::size_t i = static_cast<std::size_t>(y) * w->width + x;
+            if (!inside[i]) continue;
+            const std::uint32_t p = w->pixels[i];
             std::uint8_t* px = &out.bytes[(static_cast<std::size_t>(y) * out.width + x) * 4];
             px[0] = static_cast<std::uint8_t>(p >> 16);
             px[1] = static_cast<std::uint8_t>(p >> 8);

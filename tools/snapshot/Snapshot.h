@@ -1,6 +1,7 @@
 // Renders the level window after start-up on the simulated platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,16 @@ struct Options {
     std::string output;
 };
 
+// The largest skin taken, a side, and the largest file: such a skin as a
+// 32-bit bitmap, with room to spare for its headers and a palette.  Larger
+// files are not read to the end, so a device or a runaway file cannot
+// exhaust memory.
+constexpr std::int32_t kMaxSkinSide = 4096;
+constexpr std::size_t kMaxSkinFileBytes = std::size_t{kMaxSkinSide} * kMaxSkinSide * 4 + 64 * 1024;
+
+// The usage text, the skin's bounds included.
+std::string Usage();
+
 // Parses the command line; on error returns nullopt and sets *error.
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string* error);
 
@@ -22,7 +33,8 @@ struct Rgba {
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> bytes;
 };
-// Throws std::runtime_error when the skin cannot be read.
+// Throws std::runtime_error when the skin cannot be read, has no pixels or
+// is larger than the bounds above.
 Rgba Render(const Options& options);
 
 // Writes the PNG through a temporary file, so a failure leaves no partial

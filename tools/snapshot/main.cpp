@@ -11,8 +11,7 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = wendrel::snapshot::ParseArguments(args, &error);
     if (!options) {
-        std::fprintf(stderr, "wendrel-snapshot: %s\nusage: wendrel-snapshot --volume WORD [--skin FILE.bmp] OUT.png\n",
-                     error.c_str());
+        std::fprintf(stderr, "wendrel-snapshot: %s\n%s", error.c_str(), wendrel::snapshot::Usage().c_str());
         return 2;
     }
     try {
