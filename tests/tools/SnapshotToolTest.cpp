@@ -249,11 +249,11 @@ TEST_F(SnapshotTool, BadSkinWritesNothing) {
         {"folder.bmp", ""},
         {"no-width.bmp", "0 x 10 pixels, it has no pixels"},
         {"no-height.bmp", "10 x 0 pixels, it has no pixels"},
-        {"too-wide.bmp", "4097 x 1 pixels, more than the 4096 x 4096 taken"},
-        {"too-high.bmp", "1 x 4097 pixels, more than the 4096 x 4096 taken"},
+        {"too-wide.bmp", "1025 x 1 pixels, more than the 1024 x 1024 taken"},
+        {"too-high.bmp", "1 x 1025 pixels, more than the 1024 x 1024 taken"},
         // Endless (an absolute path stands as it is): read only as far as
         // the largest skin file goes.
-        {"/dev/zero", "more than 67174400 bytes"},
+        {"/dev/zero", "more than 4259840 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -280,7 +280,7 @@ TEST_F(SnapshotTool, SkinAtTheBoundsIsTaken) {
 // The usage text gives the bounds a skin is held to.
 TEST_F(SnapshotTool, UsageStatesTheSkinBounds) {
     EXPECT_EQ(Run({}), 2);
-    for (const char* bound : {"1 to 4096 pixels", "at most 67174400 bytes"})
+    for (const char* bound : {"1 to 1024 pixels", "at most 4259840 bytes"})
         EXPECT_NE(stderr_.find(bound), std::string::npos) << stderr_;
 }
 

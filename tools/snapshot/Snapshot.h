@@ -19,7 +19,7 @@ struct Options {
 // 32-bit bitmap, with room to spare for its headers and a palette.  Larger
 // files are not read to the end, so a device or a runaway file cannot
 // exhaust memory.
-constexpr std::int32_t kMaxSkinSide = 4096;
+constexpr std::int32_t kMaxSkinSide = 1024;  // the window shows 26 x 163 of it; this leaves room for any sensible skin
 constexpr std::size_t kMaxSkinFileBytes = std::size_t{kMaxSkinSide} * kMaxSkinSide * 4 + 64 * 1024;
 
 // The usage text, the skin's bounds included.
