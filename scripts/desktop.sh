@@ -5,8 +5,10 @@
 # trayer as the notification area, and a PulseAudio server with one null
 # sink -- runs the command in it, and takes it all down afterwards.
 #
-#   scripts/desktop.sh [--new] [--size WxH] command [args...]
+#   scripts/desktop.sh [--new] [--size WxH] [--tray EDGE[,ALIGN]] command [args...]
 #     --new    always start a desktop of our own, even when one is there
+#     --tray   where the tray panel goes: EDGE top or bottom (default
+#              bottom), ALIGN left, center or right (default right)
 #
 # Sourced (". scripts/desktop.sh"), it only defines desktop_start and
 # desktop_stop for the test and benchmark scripts.
@@ -57,9 +59,13 @@ desktop_start() {
     return 0
 }
 
-# The tray host; its pid in DESKTOP_TRAY_PID.
+# The tray host; its pid in DESKTOP_TRAY_PID.  Optional arguments: the
+# screen edge (top or bottom) and the alignment along it (left, center or
+# right); by default DESKTOP_TRAY_EDGE and DESKTOP_TRAY_ALIGN, else bottom
+# right.
 desktop_start_tray() {
-    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+    local edge="${1:-${DESKTOP_TRAY_EDGE:-bottom}}" align="${2:-${DESKTOP_TRAY_ALIGN:-right}}"
+    trayer --edge "$edge" --align "$align" --widthtype request --height 24 --SetDockType true \
         --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true \
         >>"$DESKTOP_TMP/trayer.log" 2>&1 &
     DESKTOP_TRAY_PID=$!
@@ -122,12 +128,13 @@ desktop_main() {
         case "$1" in
         --new) new=1; shift ;;
         --size) size="$2"; shift 2 ;;
+        --tray) DESKTOP_TRAY_EDGE="${2%%,*}"; [[ "$2" == *,* ]] && DESKTOP_TRAY_ALIGN="${2#*,}"; shift 2 ;;
         --) shift; break ;;
         -*) desktop_log "unknown option $1"; return 2 ;;
         *) break ;;
         esac
     done
-    [[ $# -gt 0 ]] || { echo "usage: $0 [--new] [--size WxH] command [args...]" >&2; return 2; }
+    [[ $# -gt 0 ]] || { echo "usage: $0 [--new] [--size WxH] [--tray EDGE[,ALIGN]] command [args...]" >&2; return 2; }
     if [[ $new -eq 0 && -n "${DISPLAY:-}" ]] && xwininfo -root >/dev/null 2>&1; then
         exec "$@"
     fi

@@ -102,7 +102,9 @@ bool LinuxPlatform::Init(std::string& error) {
                            "_XEMBED_INFO",
                            "_NET_SYSTEM_TRAY_OPCODE",
                            traySelection.c_str(),
-                           "MANAGER"};
+                           "MANAGER",
+                           "_NET_WORKAREA",
+                           "_NET_CURRENT_DESKTOP"};
     constexpr int kCount = sizeof(Atoms) / sizeof(Atom);
     static_assert(kCount == sizeof(names) / sizeof(names[0]));
     Atom atoms[kCount];
@@ -127,7 +129,7 @@ bool LinuxPlatform::Init(std::string& error) {
         return false;
     }
     const pa_mainloop_api* api = pa_mainloop_get_api(loop_.get());
-    // Nothing to do in the callback: every wake-up ends with PumpX().
+    // Nothing to do in the callback: the step after every wait reads the X queue.
     xWatch_ = IoWatch(api, api->io_new(pa_mainloop_get_api(loop_.get()), ConnectionNumber(d), PA_IO_EVENT_INPUT,
                                        [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void*) {},
                                        nullptr));
@@ -229,15 +231,6 @@ bool LinuxPlatform::TakeDueTimer(Message& msg) {
     return true;
 }
 
-void LinuxPlatform::PumpX() {
-    Display* d = dpy_.get();
-    while (XPending(d) > 0) {
-        XEvent ev;
-        XNextEvent(d, &ev);
-        HandleXEvent(ev);
-    }
-}
-
 void LinuxPlatform::WaitForInput() {
     int timeoutUs = -1;  // no timer: sleep until input
     if (!timers_.empty() || tray_.tipDue != 0) {
@@ -255,29 +248,56 @@ void LinuxPlatform::WaitForInput() {
     }
 }
 
+// One step of every loop of the backend, the main loop's and each modal
+// loop's alike.  It does exactly one thing and returns: handles one X event
+// inline, hands out one posted message or timer tick, shows a tip that has
+// come due, or waits once for input (the sound server's and the SIGCHLD
+// pipe's callbacks run in that wait).  The caller re-checks what it waits for
+// after each step, so an effect that an X event handler or a callback has on
+// the loop's condition (a menu choice, a closed box, a quit) is seen at once,
+// never only when some unrelated message happens to arrive.
+LinuxPlatform::Step LinuxPlatform::NextStep(Message& msg) {
+    Display* d = dpy_.get();
+    // X events first, one at a time: a posted message may follow from one,
+    // and the condition a handler sets must be seen before anything else runs.
+    if (XPending(d) > 0) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        HandleXEvent(ev);
+        return Step::Handled;
+    }
+    if (!queue_.empty()) {
+        msg = queue_.front();
+        queue_.pop_front();
+        return Step::Message;
+    }
+    if (quit_) {
+        msg = Message{0, kMsgQuit, static_cast<std::uintptr_t>(exitCode_), 0, TickCount(), lastPointer_};
+        return Step::Quit;
+    }
+    if (TakeDueTimer(msg)) return Step::Message;
+    if (!ShowTrayTipIfDue()) WaitForInput();
+    return Step::Handled;
+}
+
 bool LinuxPlatform::NextMessage(Message& msg) {
     for (;;) {
-        PumpX();
-        if (!queue_.empty()) {
-            msg = queue_.front();
-            queue_.pop_front();
-            return true;
+        switch (NextStep(msg)) {
+        case Step::Message: return true;
+        case Step::Quit: return false;
+        case Step::Handled: break;
         }
-        if (quit_) {
-            msg = Message{0, kMsgQuit, static_cast<std::uintptr_t>(exitCode_), 0, TickCount(), lastPointer_};
-            return false;
-        }
-        if (TakeDueTimer(msg)) return true;
-        if (ShowTrayTipIfDue()) continue;
-        WaitForInput();
     }
 }
 
 void LinuxPlatform::ModalLoop(const std::function<bool()>& done) {
     Message msg;
     while (!done()) {
-        if (!NextMessage(msg)) return;  // quit stays pending for the outer loop
-        Dispatch(msg);
+        switch (NextStep(msg)) {
+        case Step::Message: Dispatch(msg); break;
+        case Step::Quit: return;  // quit stays pending for the outer loop
+        case Step::Handled: break;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 // border and the text's lines, placed at the point the window layer gives.
 #include "platform/linux/LinuxPlatform.h"
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
 
 namespace wendrel::plat::x11 {
@@ -61,6 +63,9 @@ XWindow LinuxPlatform::MakeTextPopup(Point at, const std::vector<std::string>& l
         for (std::size_t i = 0; i < text->size(); ++i)
             DrawText(w, gc.get(), kPad + 1, kPad + 1 + ascent + lineHeight * static_cast<int>(i), (*text)[i]);
     });
+    const long type = static_cast<long>(atoms_.typeTooltip);
+    XChangeProperty(dpy_.get(), win.get(), atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
     XMapRaised(dpy_.get(), win.get());
     XFlush(dpy_.get());
     return win;

@@ -89,7 +89,8 @@ private:
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowType, typeDialog, typeTooltip,
             typePopupMenu, typeUtility, netWmState, stateAbove, stateSkipTaskbar, stateSkipPager, stateModal,
-            netWmWindowOpacity, xembed, xembedInfo, trayOpcode, traySelection, manager;
+            netWmWindowOpacity, xembed, xembedInfo, trayOpcode, traySelection, manager, netWorkarea,
+            netCurrentDesktop;
     };
 
     // --- loop and timers (EventLoop.cpp)
@@ -101,13 +102,18 @@ private:
         std::uint64_t due;  // milliseconds, monotonic
     };
     static std::uint64_t NowMs();
-    void PumpX();
     void HandleXEvent(XEvent& ev);
     bool TakeDueTimer(Message& msg);
     void WaitForInput();
+    // One step of a loop: a message to dispatch, the quit, or something
+    // handled inline (an X event, a callback in a wait) after which the
+    // caller re-checks what it waits for.
+    enum class Step { Message, Quit, Handled };
+    Step NextStep(Message& msg);
     void PostMsg(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
     void SendMsg(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-    // Runs the loop, dispatching every message, until done() or quit.
+    // Runs the loop, dispatching every message, until done() or quit;
+    // done() is re-checked after every step.
     void ModalLoop(const std::function<bool()>& done);
 
     // --- windows (Windows.cpp)
@@ -218,6 +224,9 @@ private:
     Handle focus_ = 0;
 
     TrayIcon tray_;
+    // The window that wheel turns over the tray icon reach (CaptureWheel),
+    // until it is hidden or destroyed; 0 for none.
+    Handle wheelCapture_ = 0;
 
     std::vector<HotKey> hotKeys_;
     unsigned numLockMask_ = 0;

@@ -5,6 +5,7 @@
 // closes it with no choice; arrows and Enter work as in any menu.
 #include "platform/linux/LinuxPlatform.h"
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -147,6 +148,10 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
                                }
                            });
     const Window w = menu.get();
+    // For a compositor, and for whoever looks for the menu on screen.
+    const long type = static_cast<long>(atoms_.typePopupMenu);
+    XChangeProperty(d, w, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
     XMapRaised(d, w);
     // The grabs fail while the window is not yet viewable; wait for that.
     XSync(d, False);
@@ -158,13 +163,14 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
     }
     XGrabKeyboard(d, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
 
+    // The loop sees `done` the moment an event handler above sets it.
     ModalLoop([&] { return done; });
 
     XUngrabPointer(d, CurrentTime);
     XUngrabKeyboard(d, CurrentTime);
     popupHandlers_.erase(w);
     menu.Reset();
-    XFlush(d);
+    XFlush(d);  // the grabs end now, not at our next request
     return result;
 }
 

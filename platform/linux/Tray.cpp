@@ -1,10 +1,11 @@
 // The notification-area icon through the freedesktop system-tray protocol:
 // we make a small window, ask the owner of _NET_SYSTEM_TRAY_S<screen> to
 // embed it (XEmbed), draw the 16 x 16 picture centred in whatever size the
-// tray gives us, and turn pointer input on it into the raw tray
-// notifications (move, down, up, double-click) the window layer expects.  A
-// new tray host announces itself with a MANAGER message on the root window;
-// we then tell the layer, which adds the icon again.
+// tray gives us (scaled up to 256 x 256 at most), and turn pointer input on
+// it into the raw tray notifications (move, down, up, double-click) the
+// window layer expects.  A new tray host announces itself with a MANAGER
+// message on the root window; we then tell the layer, which adds the icon
+// again.
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/Pixels.h"
 
@@ -22,6 +23,7 @@ constexpr long kXembedMapped = 1;
 constexpr Time kDoubleClickMs = 400;  // the Win32 default
 constexpr int kDoubleClickSlop = 2;   // half of SM_CXDOUBLECLK
 constexpr std::uint64_t kTipDelayMs = 500;
+constexpr int kMaxIconSide = 256;  // a larger tray icon is drawn at this size, centred
 
 }  // namespace
 
@@ -111,8 +113,10 @@ void LinuxPlatform::DrawTrayIcon() {
     const Window w = tray_.win.get();
     XClearWindow(d, w);
     // Whole multiples only: a blurred or uneven 16 x 16 picture looks worse
-    // than a smaller sharp one.
-    const int scale = std::max(1, std::min(tray_.width / icon.width, tray_.height / icon.height));
+    // than a smaller sharp one.  Never above kMaxIconSide, whatever size a
+    // ConfigureNotify (any client may send one) claims for the icon.
+    const int areaWidth = std::min(tray_.width, kMaxIconSide), areaHeight = std::min(tray_.height, kMaxIconSide);
+    const int scale = std::max(1, std::min(areaWidth / icon.width, areaHeight / icon.height));
     const int sw = icon.width * scale, sh = icon.height * scale;
     const int ox = (tray_.width - sw) / 2, oy = (tray_.height - sh) / 2;
 
@@ -181,14 +185,12 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
         const unsigned b = ev.xbutton.button;
         if (b == Button4 || b == Button5) {
             // The wheel goes to the window under the pointer, which is this
-            // icon; while the level window shows, it is meant for that window.
-            if (ev.type != ButtonPress) break;
-            Handle form = 0;
-            for (const auto& [h, w] : windows_)
-                if (w->kind == WindowKind::Form && w->visible) form = (h == focus_ || !form) ? h : form;
-            if (form)
-                PostMsg(form, kMsgMouseWheel, PackWheel(b == Button4 ? 120 : -120),
-                        PackPoint(ev.xbutton.x_root, ev.xbutton.y_root));
+            // icon; it is meant for the window that took it with
+            // CaptureWheel (shown by hover) while that window shows, and for
+            // no other.
+            if (ev.type != ButtonPress || wheelCapture_ == 0) break;
+            PostMsg(wheelCapture_, kMsgMouseWheel, PackWheel(b == Button4 ? 120 : -120),
+                    PackPoint(ev.xbutton.x_root, ev.xbutton.y_root));
             break;
         }
         if (b < Button1 || b > Button3) break;

@@ -95,6 +95,7 @@ void LinuxPlatform::DestroyNativeWindow(Handle window) {
     if (!w) return;
     if (active_ == window) active_ = 0;
     if (focus_ == window) focus_ = 0;
+    if (wheelCapture_ == window) wheelCapture_ = 0;
     std::erase_if(timers_, [&](const Timer& t) { return t.window == window; });
     // Messages already posted to it die with it, as they do on Win32.
     std::erase_if(queue_, [&](const Message& m) { return m.window == window; });
@@ -116,6 +117,7 @@ void LinuxPlatform::ShowNativeWindow(Handle window, ShowCommand command) {
     if (command == ShowCommand::Hide) {
         if (!w->visible) return;
         w->visible = false;
+        if (wheelCapture_ == window) wheelCapture_ = 0;
         if (w->xwin) XUnmapWindow(d, w->xwin.get());
         if (active_ == window) {
             active_ = 0;
@@ -228,12 +230,53 @@ Point LinuxPlatform::CursorPos() {
     return lastPointer_;
 }
 
+// One monitor: the whole X screen (monitors inside it would need XRandR or
+// Xinerama, a library more to load for every start).  The work area is the
+// current desktop's entry of _NET_WORKAREA, which the window manager keeps
+// clear of panels' struts, within the screen; the screen where no desktop
+// publishes one.
 MonitorArea LinuxPlatform::MonitorAt(Point) {
     const Rect screen{0, 0, ScreenWidth(), ScreenHeight()};
-    return {screen, screen};
+    MonitorArea area{screen, screen};
+    Display* d = dpy_.get();
+    // A CARDINAL[] property of the root, values as longs; empty where absent.
+    auto cardinals = [&](Atom property) {
+        std::vector<long> values;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, root_, property, 0, 4 * 64, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == XA_CARDINAL && format == 32 && data)
+            values.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+        if (data) XFree(data);
+        return values;
+    };
+    const std::vector<long> work = cardinals(atoms_.netWorkarea);
+    if (work.size() < 4) return area;
+    const std::vector<long> current = cardinals(atoms_.netCurrentDesktop);
+    std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(current[0]));
+    if (4 * desktop + 4 > work.size()) desktop = 0;
+    // Read as 32-bit values: x and y may be negative on a desktop that
+    // spans monitors left of or above the screen's origin.
+    auto value = [&](std::size_t i) { return static_cast<std::int64_t>(static_cast<std::int32_t>(work[4 * desktop + i])); };
+    const std::int64_t x = value(0), y = value(1);
+    const std::int64_t w = static_cast<std::uint32_t>(work[4 * desktop + 2]);
+    const std::int64_t h = static_cast<std::uint32_t>(work[4 * desktop + 3]);
+    const Rect clipped{static_cast<std::int32_t>(std::max<std::int64_t>(x, screen.left)),
+                       static_cast<std::int32_t>(std::max<std::int64_t>(y, screen.top)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(x + w, screen.right)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(y + h, screen.bottom))};
+    if (clipped.left < clipped.right && clipped.top < clipped.bottom) area.work = clipped;
+    return area;
 }
 
-void LinuxPlatform::CaptureWheel(Handle) {}
+// Only a shown window can take the wheel; hiding or destroying it ends that.
+void LinuxPlatform::CaptureWheel(Handle window) {
+    const NativeWindow* w = Find(window);
+    if (w && w->visible) wheelCapture_ = window;
+}
 
 void LinuxPlatform::HandleFormEvent(Handle h, NativeWindow& w, XEvent& ev) {
     switch (ev.type) {

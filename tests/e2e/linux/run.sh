@@ -54,9 +54,12 @@ rm -f "$OUT"/*.png
 trap 'finish' EXIT
 trap 'echo "e2e: stopped (time limit or signal)" >&2; exit 1' INT TERM
 
-cc -O1 -o "$OUT/grabcheck" "$HERE/grabcheck.c" -lX11 || { bad "build the grab checker"; exit 1; }
+for probe in grabcheck sendconfigure; do
+    cc -O1 -o "$OUT/$probe" "$HERE/$probe.c" -lX11 || { bad "build the $probe probe"; exit 1; }
+done
 desktop_start 1024x768 || { bad "start Xvfb, trayer and PulseAudio"; exit 1; }
 ROOT_HEX="$(printf '%s' "$DESKTOP_ROOT_COLOUR" | tr -d '#' | tr a-f A-F)"
+read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
 SHOT=""
 N=0
@@ -82,6 +85,18 @@ sink_is() { # sink_is word: both channels at that word, within 2 s
     echo "      sink at $got, expected $want $want"
     return 1
 }
+# Waits (at most 2 s) until two readings of the sink a tenth of a second
+# apart agree: the last step sent has arrived.
+sink_settles() {
+    local i last now; last="$(sink)"
+    for ((i = 0; i < 20; i++)); do
+        sleep 0.1
+        now="$(sink)"
+        [[ "$now" == "$last" ]] && return 0
+        last="$now"
+    done
+    return 1
+}
 
 icon_window() { xdotool search --name '^Wendrel\. Double-click for menu\.$' 2>/dev/null | head -1; }
 icon_docked() {
@@ -90,6 +105,12 @@ icon_docked() {
     local parent; parent="$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/ {print $4}')"
     local root; root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
     [[ -n "$parent" && "$parent" != "$root" ]] && xwininfo -id "$id" | grep -q 'IsViewable'
+}
+# The icon's centre on screen, into CX and CY.
+icon_centre() {
+    local ix iy iw ih
+    read -r ix iy iw ih < <(geometry "$(icon_window)") || return 1
+    CX=$((ix + iw / 2)); CY=$((iy + ih / 2))
 }
 # Viewable top-level windows other than the tray host's panel.
 other_viewable() {
@@ -100,44 +121,166 @@ other_viewable() {
         echo "$id"
     done
 }
+geometry() { # geometry id: "x y width height"
+    [[ -n "$1" ]] || return 1  # xwininfo without a window would wait for a click
+    xwininfo -id "$1" 2>/dev/null |
+        awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
 level_window() { # the viewable 26 x 163 window, as "id x y"
-    local id
+    local id x y w h
     for id in $(other_viewable); do
-        local geo; geo="$(xwininfo -id "$id")"
-        local w h x y
-        w=$(awk '/Width:/ {print $2}' <<<"$geo"); h=$(awk '/Height:/ {print $2}' <<<"$geo")
-        x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geo"); y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geo")
+        read -r x y w h < <(geometry "$id")
         [[ "$w" == 26 && "$h" == 163 ]] && { echo "$id $x $y"; return 0; }
     done
     return 1
 }
 no_level_window() { ! level_window >/dev/null; }
+# The open menu, as "id x y width height": our override-redirect window of
+# four entries (About, Help, a separator, Exit), at least 20 px each.
+menu_window() {
+    local id x y w h
+    for id in $(other_viewable); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        read -r x y w h < <(geometry "$id")
+        [[ "$w" -ge 100 && "$h" -ge 73 ]] && { echo "$id $x $y $w $h"; return 0; }
+    done
+    return 1
+}
+no_menu() { ! menu_window >/dev/null; }
+# Where to point at a menu entry: "x y" at the middle of About, Help or Exit
+# (3 px of frame, three entries of equal height, a 7 px separator).
+menu_item() {
+    local id x y w h; read -r id x y w h < <(menu_window) || return 1
+    local ih=$(( (h - 13) / 3 ))
+    case "$1" in
+    About) echo "$((x + w / 2)) $((y + 3 + ih / 2))" ;;
+    Help) echo "$((x + w / 2)) $((y + 3 + ih + ih / 2))" ;;
+    Exit) echo "$((x + w / 2)) $((y + 3 + 2 * ih + 7 + ih / 2))" ;;
+    esac
+}
+about_window() { xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1; }
+about_shown() { [[ -n "$(about_window)" ]]; }
+no_about() { ! about_shown; }
+about_focused() { local id; id="$(about_window)"; [[ -n "$id" && "$(xdotool getwindowfocus 2>/dev/null)" == "$id" ]]; }
+grabs_free() { # no one holds the pointer or the keyboard
+    local said; said="$("$OUT/grabcheck" input)"
+    [[ "$said" == free ]] || { echo "      $said"; return 1; }
+}
 gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
+
+# The pointer on the icon until the level window shows (hover), then a
+# double-click there; true once the menu is open.
+open_menu() {
+    xdotool mousemove "$CX" "$CY"
+    desktop_wait 30 level_window
+    xdotool click --repeat 2 --delay 80 1
+    desktop_wait 50 menu_window
+}
+# Moves the pointer to x y, away from the icon, and waits until the level
+# window is gone: the hover timer has had its last tick, so nothing but what
+# a test does next can wake the program.
+point_away() {
+    xdotool mousemove "$1" "$2"
+    desktop_wait 30 no_level_window
+}
+# A menu or box that missed its end keeps the desktop locked until some
+# unrelated message wakes its loop: a hot key does (up, then down), and the
+# sink is put back where it was.  Only a program that fails here needs it;
+# it lets the checks that follow still say something.
+unstick_menu() {
+    local i level; level="$(sink)"
+    for ((i = 0; i < 5; i++)); do
+        menu_window >/dev/null || break
+        xdotool key alt+KP_Add alt+KP_Subtract
+        desktop_wait 10 no_menu
+    done
+    [[ $i -gt 0 ]] && sink_settles && pactl set-sink-volume @DEFAULT_SINK@ ${level% *}
+    return 0
+}
+unstick() {
+    unstick_menu
+    local i level; level="$(sink)"
+    for ((i = 0; i < 5; i++)); do
+        about_shown || break
+        xdotool key Escape alt+KP_Add alt+KP_Subtract
+        desktop_wait 10 no_about
+    done
+    [[ $i -gt 0 ]] && sink_settles && pactl set-sink-volume @DEFAULT_SINK@ ${level% *}
+    return 0
+}
+# close_about command...: with the About box shown, run the command; true
+# when the box goes at once.
+close_about() {
+    about_shown || { echo "      no About box"; return 1; }
+    "$@"
+    desktop_wait 30 no_about
+}
+click_ok() { # a click on the About box's OK button
+    local x y w h; read -r x y w h < <(geometry "$(about_window)") || return 1
+    xdotool mousemove $((x + w / 2)) $((y + h - 26)) click 1
+}
+press_in_about() { # the keys, once the box has the keyboard focus
+    desktop_wait 30 about_focused
+    xdotool key "$@"
+}
+
+start_program() {
+    "$BIN" >>"$OUT/wendrel.log" 2>&1 &
+    WENDREL_PID=$!
+    desktop_wait 50 icon_docked
+}
+# After a failed check that ended the program: start it again, so that the
+# checks that follow still say something.
+restart_if_gone() {
+    gone || return 0
+    echo "      the program ended; started again for the checks that follow"
+    start_program
+    icon_centre
+}
 
 # --- start: a known volume first, so every expected value follows from it
 pactl set-sink-volume @DEFAULT_SINK@ 32768
 W0=$(to_word 32768)
 xdotool mousemove 200 200
-"$BIN" >"$OUT/wendrel.log" 2>&1 &
-WENDREL_PID=$!
-
-check "the icon docks in the tray" desktop_wait 50 icon_docked
-sleep 0.5
+: >"$OUT/wendrel.log"
+check "the icon docks in the tray" start_program
+nothing_shown() { [[ -z "$(other_viewable)" ]]; }
+check "nothing but the icon is visible after start" desktop_wait 50 nothing_shown
 shot start
-check "nothing but the icon is visible after start" test -z "$(other_viewable)"
 check "the start-up reads the volume and writes nothing" test "$(sink)" = "32768 32768"
 check "Alt + keypad plus/minus are held by the program" test "$("$OUT/grabcheck")" = taken
+icon_centre
 
-read -r IX IY IW IH < <(xwininfo -id "$(icon_window)" |
-    awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-CX=$((IX + IW / 2)); CY=$((IY + IH / 2))
+# Where hover puts the level window: 16 px left of the pointer, its bottom
+# 15 px above it; below the pointer where the top of the screen or of the
+# work area would cut it; shifted inside at the screen's sides.
+# placement_is "what" pointer-x pointer-y [work-area-top]
+placement_is() {
+    local what=$1 px=$2 py=$3 top=${4:-0}
+    local ex=$((px - 16)) ey=$((py - 163 - 15))
+    [[ $ey -lt $top ]] && ey=$((py + 15))
+    [[ $((ex + 26)) -gt $SCREEN_W ]] && ex=$((SCREEN_W - 26))
+    [[ $ex -lt 0 ]] && ex=0
+    local id lx ly
+    if ! read -r id lx ly < <(level_window); then
+        bad "$what (no level window)"
+        return
+    fi
+    if [[ "$lx $ly" == "$ex $ey" ]]; then ok "$what"; else bad "$what"; echo "      at $lx $ly, expected $ex $ey"; fi
+}
+level_on_screen() { # the level window lies wholly on the screen
+    local id lx ly
+    read -r id lx ly < <(level_window) || return 1
+    [[ $lx -ge 0 && $ly -ge 0 && $((lx + 26)) -le $SCREEN_W && $((ly + 163)) -le $SCREEN_H ]] ||
+        { echo "      at $lx $ly"; return 1; }
+}
 
 # --- hover
 xdotool mousemove "$CX" "$CY"
 desktop_wait 20 level_window
 shot hover
+placement_is "hover shows the level window above the pointer, inside the screen's right edge" "$CX" "$CY"
 if read -r _ LX LY < <(level_window); then
-    check "hover shows the level window at X-16, Y-163-15" test "$LX $LY" = "$((CX - 16)) $((CY - 178))"
     cut_ok=1
     for p in 0,0 13,0 25,1 0,26 13,27 25,28 3,9; do
         [[ "$(pixel $((LX + ${p%,*})) $((LY + ${p#*,})))" == "$ROOT_HEX" ]] || { cut_ok=0; echo "      ($p) not cut"; }
@@ -145,8 +288,6 @@ if read -r _ LX LY < <(level_window); then
     check "the skin's cut rows 0-1, 26-28 and the hole at (3, 9) show the desktop" test $cut_ok = 1
     check "the skin's body is drawn (row 2, and the LED bar)" \
         test "$(pixel $((LX + 13)) $((LY + 2)))" != "$ROOT_HEX" -a "$(pixel $((LX + 13)) $((LY + 100)))" != "$ROOT_HEX"
-else
-    bad "hover shows the level window"
 fi
 
 # --- one wheel notch over the icon while the window shows
@@ -168,88 +309,208 @@ xdotool key alt+KP_Subtract
 check "Alt + keypad minus steps down" sink_is $((W1 - 1310))
 W2=$((W1 - 1310))
 
-# --- holding a button on the icon: a step about every 80 ms
+# --- holding a button on the icon: a step about every 80 ms (the one
+# measurement of time here: 1.2 s of holding)
 steps_since() { # steps_since word: how many 1310 steps the sink moved from it
     local l r; read -r l r < <(sink)
     echo $(( ($(to_word "$r") - $1) / 1310 ))
 }
 xdotool mousemove "$CX" "$CY"
-sleep 0.3
+desktop_wait 30 level_window
 xdotool mousedown 1; sleep 1.2; xdotool mouseup 1
-sleep 0.3
+sink_settles
 shot hold-left
 UP=$(steps_since "$W2")
 check "holding the left button steps up about every 80 ms ($UP steps in 1.2 s)" test "$UP" -ge 10 -a "$UP" -le 17
 read -r _ R < <(sink); W3=$(to_word "$R")
 xdotool mousedown 3; sleep 1.2; xdotool mouseup 3
-sleep 0.3
+sink_settles
 DOWN=$(( -$(steps_since "$W3") ))
 check "holding the right button steps down about every 80 ms ($DOWN steps in 1.2 s)" test "$DOWN" -ge 10 -a "$DOWN" -le 17
 xdotool mousemove 200 200
 desktop_wait 20 no_level_window
+
+# --- any client may claim a huge size for the icon: it is drawn at 256 px
+# at most (65535 x 65535 would be 17 GB).  Its address space is bounded
+# for this step, so that a program that does try fails instead of taking
+# the machine's memory.
+rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$WENDREL_PID/status" 2>/dev/null || echo 0; }
+vm_kib() { awk '/^VmSize:/ {print $2}' "/proc/$WENDREL_PID/status" 2>/dev/null || echo 0; }
+prlimit --pid "$WENDREL_PID" --as=$(( ($(vm_kib) + 1048576) * 1024 )) 2>/dev/null
+RSS0=$(rss_kib)
+"$OUT/sendconfigure" "$(icon_window)" 65535 65535
+xdotool mousemove "$CX" "$CY"
+check "after a 65535 x 65535 ConfigureNotify on the icon the program runs on" desktop_wait 30 level_window
+RSS1=$(rss_kib)
+check "... and draws the icon without growing (${RSS0} KiB -> ${RSS1} KiB resident)" \
+    test "$RSS1" -gt 0 -a $((RSS1 - RSS0)) -lt 16384
+prlimit --pid "$WENDREL_PID" --as=unlimited 2>/dev/null
+point_away 200 200
+restart_if_gone
 
 # --- a tray host restart: the icon comes back
 desktop_kill "$DESKTOP_TRAY_PID"
 desktop_start_tray
 check "the icon docks again when the tray host restarts" desktop_wait 50 icon_docked
 shot tray-restarted
-read -r IX IY IW IH < <(xwininfo -id "$(icon_window)" |
-    awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-CX=$((IX + IW / 2)); CY=$((IY + IH / 2))
+icon_centre
 
-# --- a default sink without a left/right pair takes the right channel
+# --- the sound server: sinks and restarts.  A step starts from the
+# device's level where the program knows it, else from its own copy; each
+# level is set so that both give the same word (tests/e2e/linux/volume.sh
+# checks which one is taken).
 read -r _ R < <(sink); W4=$(to_word "$R")
 pactl load-module module-null-sink sink_name=wendrel_mono channels=1 channel_map=mono >/dev/null
-pactl set-sink-volume wendrel_mono 1000
+pactl set-sink-volume wendrel_mono "$(to_pulse "$W4")"
 pactl set-default-sink wendrel_mono
 xdotool key alt+KP_Add
 mono_is() { desktop_wait 20 bash -c "pactl get-sink-volume wendrel_mono | grep -q 'mono: $1 '"; }
 check "a mono default sink gets the right channel" mono_is "$(to_pulse $((W4 + 1310)))"
+pactl set-sink-volume wendrel_null "$(to_pulse $((W4 + 1310)))"
 pactl set-default-sink wendrel_null
 xdotool key alt+KP_Subtract
 check "back on the stereo sink, steps reach it again" sink_is "$W4"
 
-# --- the sound server goes away and comes back
 desktop_kill "$DESKTOP_PULSE_PID"
 xdotool key alt+KP_Add
-sleep 0.3
+# Hover answering afterwards shows the key was handled and the program lives.
+xdotool mousemove "$CX" "$CY"
+desktop_wait 30 level_window
 check "a step without a sound server is silently lost, the program runs on" kill -0 "$WENDREL_PID"
+point_away 200 200
 desktop_start_pulse
-pactl set-sink-volume @DEFAULT_SINK@ 1000
+pactl set-sink-volume @DEFAULT_SINK@ "$(to_pulse $((W4 + 1310)))"
 xdotool key alt+KP_Add
 check "once the server is back, the next step reaches it" sink_is $((W4 + 2 * 1310))
 
-# --- double-click, About
-before="$(other_viewable | sort)"
-xdotool mousemove "$CX" "$CY" click --repeat 2 --delay 80 1
-sleep 0.5
-shot menu
-check "a double-click opens the menu" test "$(other_viewable | wc -l)" -ge 1
-xdotool key Down Return
-sleep 0.5
-shot about
-about="$(xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1)"
-check "About shows the About box" test -n "$about"
-xdotool key Return
-check "Enter closes the About box" desktop_wait 20 bash -c "! xdotool search --onlyvisible --name '^About\$' >/dev/null 2>&1"
-# The mouse-down raised after the double-click holds the volume stepping up
-# until the pointer leaves; take it away before the next command.
-xdotool mousemove 200 200
-sleep 0.3
+# More of the sound server (outside changes, sink switches), when present:
+# sourced here, with the program running, the pointer away from the icon
+# and the helpers above at hand; it leaves wendrel_null the default sink.
+if [[ -f "$HERE/volume.sh" ]]; then . "$HERE/volume.sh"; fi
 
-# --- double-click, Exit
-xdotool mousemove "$CX" "$CY" click --repeat 2 --delay 80 1
-sleep 0.5
+# --- the menu and the About box, driven as people do: the pointer leaves
+# the icon for the menu (so no timer runs any more) and the mouse chooses.
+# A choice or dismissal must take effect at once, and the menu's pointer
+# and keyboard grabs must end with it.
+read -r _ R < <(sink); WM=$(to_word "$R")
+volume_kept() { # the sink is still at word WM
+    local got; got="$(sink)"
+    [[ "$got" == "$(to_pulse "$WM") $(to_pulse "$WM")" ]] || { echo "      sink at $got"; return 1; }
+}
+
+# About with the left button; the box closed with a click on OK.
+check "a double-click opens the menu" open_menu
+read -r MX MY < <(menu_item About)
+point_away "$MX" "$MY"
+shot menu
+xdotool click 1
+check "a left click on About closes the menu at once" desktop_wait 30 no_menu
+check "... and ends its pointer and keyboard grabs" grabs_free
+unstick_menu
+check "... and shows the About box" desktop_wait 50 about_shown
+shot about
+check "a click on OK closes the About box at once" close_about click_ok
+unstick
+sleep 1  # the pointer at rest, away from the icon, for a second
+check "the volume did not move from the double-click to a second after About closed" volume_kept
+
+# About with the right button, the pointer left on the entry; the box
+# closed with Escape.
+check "a double-click opens the menu" open_menu
+read -r MX MY < <(menu_item About)
+point_away "$MX" "$MY"
+xdotool click 3
+check "a right click on About closes the menu at once" desktop_wait 30 no_menu
+check "... and ends its pointer and keyboard grabs" grabs_free
+unstick_menu
+check "... and shows the About box" desktop_wait 50 about_shown
+check "Escape closes the About box at once" close_about press_in_about Escape
+unstick
+sleep 1  # the pointer at rest where About was, for a second
+check "the volume did not move from the double-click to a second after About closed" volume_kept
+
+# Enter on the first entry, the pointer away from the menu; the box closed
+# with Enter.
+check "a double-click opens the menu" open_menu
+point_away 300 300
+xdotool key Down Return
+check "Enter in the menu closes it at once" desktop_wait 30 no_menu
+check "... and ends its pointer and keyboard grabs" grabs_free
+unstick_menu
+check "... and chooses About" desktop_wait 50 about_shown
+check "Enter closes the About box at once" close_about press_in_about Return
+unstick
+
+# Escape, and a click outside, close the menu with no choice.
+check "a double-click opens the menu" open_menu
+point_away 300 300
+xdotool key Escape
+check "Escape closes the menu at once" desktop_wait 30 no_menu
+check "... and ends its pointer and keyboard grabs" grabs_free
+unstick
+check "a double-click opens the menu" open_menu
+point_away 300 300
+xdotool click 1
+check "a click outside the menu closes it at once" desktop_wait 30 no_menu
+check "... and ends its pointer and keyboard grabs" grabs_free
+check "... and chooses nothing" no_about
+unstick
+check "the volume did not move in all these menus" volume_kept
+
+# --- the level window on screen wherever the tray is: at the top edge it
+# appears below the pointer, at the left end it is not cut
+desktop_kill "$DESKTOP_TRAY_PID"
+desktop_start_tray top right
+desktop_wait 50 icon_docked
+icon_centre
+xdotool mousemove "$CX" "$CY"
+desktop_wait 30 level_window
+shot top-edge
+placement_is "tray at the top edge: the level window appears below the pointer" "$CX" "$CY"
+check "... wholly on screen" level_on_screen
+point_away 200 200
+
+desktop_kill "$DESKTOP_TRAY_PID"
+desktop_start_tray bottom left
+desktop_wait 50 icon_docked
+icon_centre
+xdotool mousemove "$CX" "$CY"
+desktop_wait 30 level_window
+shot left-end
+placement_is "icon at the left end (x $CX): the level window is not cut at the left" "$CX" "$CY"
+check "... wholly on screen" level_on_screen
+point_away 200 200
+
+# A desktop whose work area (_NET_WORKAREA, from its window manager) starts
+# less than the window's height above the pointer: the window goes below
+# the pointer (off the bottom here, as the program decides; this checks
+# only that the work area is read).
+WORK_TOP=$((CY - 100))
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0,$WORK_TOP,$SCREEN_W,$((SCREEN_H - WORK_TOP))"
+xdotool mousemove "$CX" "$CY"
+desktop_wait 30 level_window
+placement_is "a work area that starts at y $WORK_TOP: the level window appears below the pointer" "$CX" "$CY" "$WORK_TOP"
+point_away 200 200
+xprop -root -remove _NET_WORKAREA
+
+# --- Exit, chosen with the mouse
+check "a double-click opens the menu" open_menu
 shot menu-exit
-xdotool key Up Return
-check "Exit ends the process" desktop_wait 50 gone
+read -r MX MY < <(menu_item Exit)
+point_away "$MX" "$MY"
+xdotool click 1
+check "a click on Exit ends the process" desktop_wait 50 gone
+unstick
 shot exited
 check "the icon is gone" test -z "$(icon_window)"
 check "nothing of the program is left on screen" test -z "$(other_viewable)"
+check "the pointer and keyboard are free" grabs_free
 check "the hot keys are free again" test "$("$OUT/grabcheck")" = free
-wait "$WENDREL_PID" 2>/dev/null; RC=$?
-check "exit code 0 (was $RC)" test "$RC" = 0
-WENDREL_PID=""
+if gone; then
+    wait "$WENDREL_PID" 2>/dev/null; RC=$?
+    check "exit code 0 (was $RC)" test "$RC" = 0
+    WENDREL_PID=""
+fi
 
 echo "screenshots: $OUT"
 [[ $FAILED -eq 0 ]]
