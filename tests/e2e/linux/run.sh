@@ -197,28 +197,6 @@ read -r IX IY IW IH < <(xwininfo -id "$(icon_window)" |
     awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
 CX=$((IX + IW / 2)); CY=$((IY + IH / 2))
 
-# --- a default sink without a left/right pair takes the right channel
-read -r _ R < <(sink); W4=$(to_word "$R")
-pactl load-module module-null-sink sink_name=wendrel_mono channels=1 channel_map=mono >/dev/null
-pactl set-sink-volume wendrel_mono 1000
-pactl set-default-sink wendrel_mono
-xdotool key alt+KP_Add
-mono_is() { desktop_wait 20 bash -c "pactl get-sink-volume wendrel_mono | grep -q 'mono: $1 '"; }
-check "a mono default sink gets the right channel" mono_is "$(to_pulse $((W4 + 1310)))"
-pactl set-default-sink wendrel_null
-xdotool key alt+KP_Subtract
-check "back on the stereo sink, steps reach it again" sink_is "$W4"
-
-# --- the sound server goes away and comes back
-desktop_kill "$DESKTOP_PULSE_PID"
-xdotool key alt+KP_Add
-sleep 0.3
-check "a step without a sound server is silently lost, the program runs on" kill -0 "$WENDREL_PID"
-desktop_start_pulse
-pactl set-sink-volume @DEFAULT_SINK@ 1000
-xdotool key alt+KP_Add
-check "once the server is back, the next step reaches it" sink_is $((W4 + 2 * 1310))
-
 # --- double-click, About
 before="$(other_viewable | sort)"
 xdotool mousemove "$CX" "$CY" click --repeat 2 --delay 80 1
@@ -250,6 +228,9 @@ check "the hot keys are free again" test "$("$OUT/grabcheck")" = free
 wait "$WENDREL_PID" 2>/dev/null; RC=$?
 check "exit code 0 (was $RC)" test "$RC" = 0
 WENDREL_PID=""
+
+# shellcheck source=volume.sh
+. "$HERE/volume.sh"
 
 echo "screenshots: $OUT"
 [[ $FAILED -eq 0 ]]
