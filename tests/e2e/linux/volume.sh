@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # End-to-end checks of the volume against a real sound server: every step
 # starts from the level the sink has now, whoever set it, on whichever sink is
 # the default, above 100 %, across a restart of the server, and with a program
@@ -44,8 +45,8 @@ lit_for() {
 # (1 at the top, 33 at the bottom) lies on window row 26 + 4i, columns 2-23;
 # lit is full red or full green, dimmed is half.
 lit_now() {
-    local id x y
-    read -r id x y < <(level_window) || return 1
+    local x y
+    read -r _ x y < <(level_window) || return 1
     import -window root "$OUT/bar.png" || return 1
     convert "$OUT/bar.png" -crop "1x163+$((x + 12))+$y" +repage txt:- |
         awk -F'[,: ]+' '/^0,/ {row = $2; if ((row - 26) % 4 == 0 && row >= 30 && row <= 158) {
