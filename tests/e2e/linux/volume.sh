@@ -192,7 +192,7 @@ check "and steps go on from it" volume_is wendrel_null "$(pulse_pair $((W + 1310
 
 # --- idle: no timer and no polling, with the subscription in place
 switches() { cat /proc/"$WENDREL_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
-quiet_for_2s() { local a; a=$(switches); sleep 2; [[ "$(switches)" == "$a" ]]; }
+quiet_for_2s() { local a; a=$(switches); sleep 2; kill -0 "$WENDREL_PID" && [[ "$(switches)" == "$a" ]]; }
 # The last steps' echoes may still be on their way: up to five tries.
 check "idle, the program does not wake up (2 s without a context switch)" desktop_wait 5 quiet_for_2s
 
