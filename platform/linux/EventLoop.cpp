@@ -137,7 +137,7 @@ bool LinuxPlatform::Init(std::string& error) {
         error = "cannot set up child process reaping";
         return false;
     }
-    volume_ = std::make_unique<PulseVolume>(loop_.get());
+    volume_ = std::make_unique<PulseVolume>(loop_.get(), [this] { PostVolumeChanged(); });
     startMs_ = NowMs();
     return true;
 }

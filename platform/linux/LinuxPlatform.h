@@ -191,6 +191,10 @@ private:
     int ScreenWidth() const { return DisplayWidth(dpy_.get(), screen_); }
     int ScreenHeight() const { return DisplayHeight(dpy_.get(), screen_); }
 
+    // --- volume (PulseVolume.cpp)
+    // Tells the watching window that the level or the default sink changed.
+    void PostVolumeChanged();
+
     // --- children (Shell.cpp)
     bool InitChildReaping();
     void ReapChildren();
@@ -239,6 +243,7 @@ private:
     XGc gc_;
 
     std::unique_ptr<PulseVolume> volume_;
+    Handle volumeWatcher_ = 0;
 };
 
 }  // namespace wendrel::plat::x11

@@ -1,189 +1,155 @@
-// Reads and writes the default sink's volume (see PulseVolume.h).
+// The default sink's level, kept by a sound-server subscription (see
+// PulseVolume.h).
 #include "platform/linux/PulseVolume.h"
 
 #include "platform/linux/LinuxPlatform.h"
 
-#include <algorithm>
-#include <chrono>
-
 namespace wendrel::plat::x11 {
 
-pa_volume_t WordToPulse(std::uint16_t v) {
-    return static_cast<pa_volume_t>((std::uint64_t{v} * PA_VOLUME_NORM + 32767) / 65535);
-}
-
-std::uint16_t PulseToWord(pa_volume_t p) {
-    const std::uint64_t w = (std::uint64_t{p} * 65535 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM;
-    return static_cast<std::uint16_t>(std::min<std::uint64_t>(w, 65535));
-}
-
-namespace {
-
-struct Pair {
-    int left = -1, right = -1;
-};
-
-Pair FindPair(const pa_channel_map& map) {
-    Pair p;
-    for (int i = 0; i < map.channels; ++i) {
-        if (map.map[i] == PA_CHANNEL_POSITION_FRONT_LEFT && p.left < 0) p.left = i;
-        if (map.map[i] == PA_CHANNEL_POSITION_FRONT_RIGHT && p.right < 0) p.right = i;
-    }
-    return p;
-}
-
-}  // namespace
-
-std::uint32_t WordFromVolume(const pa_cvolume& volume, const pa_channel_map& map) {
-    const Pair p = FindPair(map);
-    if (p.left >= 0 && p.right >= 0 && p.left < volume.channels && p.right < volume.channels) {
-        return PulseToWord(volume.values[p.left]) | (std::uint32_t{PulseToWord(volume.values[p.right])} << 16);
-    }
-    const std::uint16_t v = PulseToWord(pa_cvolume_max(&volume));
-    return v | (std::uint32_t{v} << 16);
-}
-
-pa_cvolume VolumeFromWord(std::uint32_t word, const pa_channel_map& map) {
-    const pa_volume_t left = WordToPulse(static_cast<std::uint16_t>(word & 0xFFFF));
-    const pa_volume_t right = WordToPulse(static_cast<std::uint16_t>(word >> 16));
-    pa_cvolume cv;
-    const unsigned channels = std::clamp<unsigned>(map.channels, 1, PA_CHANNELS_MAX);
-    pa_cvolume_set(&cv, channels, right);
-    const Pair p = FindPair(map);
-    if (p.left >= 0 && p.right >= 0) cv.values[p.left] = left;
-    return cv;
-}
-
-bool PulseVolume::Connected() const {
-    return context_ && pa_context_get_state(context_.get()) == PA_CONTEXT_READY;
-}
-
-template <class Done>
-bool PulseVolume::WaitUntil(Done done, int timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        if (pa_mainloop_prepare(loop_, static_cast<int>(left)) < 0) return false;
-        if (pa_mainloop_poll(loop_) < 0) return false;
-        if (pa_mainloop_dispatch(loop_) < 0) return false;
-    }
-    return true;
-}
-
-bool PulseVolume::Connect(int timeoutMs) {
-    pending_.clear();
-    layoutKnown_ = false;
-    context_.reset(pa_context_new(pa_mainloop_get_api(loop_), "Wendrel"));
-    if (!context_) return false;
-    // Never start a sound server of our own: we only talk to the desktop's.
-    if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        context_.reset();
-        return false;
-    }
-    pa_context* c = context_.get();
-    const bool settled = WaitUntil(
-        [c] {
-            const auto s = pa_context_get_state(c);
-            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-        },
-        timeoutMs);
-    if (!settled || !Connected()) {
-        context_.reset();
-        return false;
-    }
-    return true;
-}
-
-namespace {
-
-struct ReadResult {
-    bool done = false;
-    bool found = false;
-    std::uint32_t word = 0;
-    pa_channel_map map{};
-};
-
-void OnSinkForRead(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-    auto* r = static_cast<ReadResult*>(userdata);
-    if (eol != 0) {
-        r->done = true;
-        return;
-    }
-    if (info && !r->found) {
-        r->word = WordFromVolume(info->volume, info->channel_map);
-        r->map = info->channel_map;
-        r->found = true;
-    }
-}
-
-constexpr const char* kDefaultSink = "@DEFAULT_SINK@";
-
-}  // namespace
-
-bool PulseVolume::Read(std::uint32_t& word) {
-    if (!Connected() && !Connect(1000)) return false;
-    ReadResult result;
-    OperationPtr op(pa_context_get_sink_info_by_name(context_.get(), kDefaultSink, OnSinkForRead, &result));
-    if (!op) return false;
-    if (!WaitUntil([&result] { return result.done; }, 1000)) {
-        // The callback must not see `result` once we return.
-        pa_operation_cancel(op.get());
-        return false;
-    }
-    if (!result.found) return false;
-    word = result.word;
-    layout_ = result.map;
-    layoutKnown_ = true;
-    return true;
+bool PulseVolume::Read(VolumeLevel& level) {
+    // A read is a user's action too (a step, a hover): a server that came
+    // back is found again here, without waiting for it.
+    Connect();
+    return cache_.Read(level);
 }
 
 bool PulseVolume::Write(std::uint32_t word) {
-    // A server that went away and came back is found again here, on demand.
-    if (!Connected() && !Connect(250)) return false;
-    lastWord_ = word;
-    if (!layoutKnown_) return WriteThroughQuery(word);
-    const pa_cvolume cv = VolumeFromWord(word, layout_);
-    OperationPtr op(pa_context_set_sink_volume_by_name(context_.get(), kDefaultSink, &cv, OnWritten, this));
-    return op != nullptr;
+    Connect();
+    if (!Ready() || !sinkDescribed_) {
+        cache_.Hold(word);
+        return true;
+    }
+    return Send(word);
 }
 
-void PulseVolume::OnWritten(pa_context*, int success, void* userdata) {
+bool PulseVolume::Ready() const {
+    return context_ && pa_context_get_state(context_.get()) == PA_CONTEXT_READY;
+}
+
+void PulseVolume::Connect() {
+    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_.get()))) return;
+    ForgetSink();
+    sinkQueryTags_.clear();  // the old context's requests died with it
+    context_.reset(pa_context_new(pa_mainloop_get_api(loop_), "Wendrel"));
+    if (!context_) return;
+    pa_context* c = context_.get();
+    pa_context_set_state_callback(c, OnState, this);
+    pa_context_set_subscribe_callback(c, OnEvent, this);
+    // Never start a sound server of our own: we only talk to the desktop's.
+    // A refusal leaves the context failed; the next read or write tries again.
+    pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+}
+
+void PulseVolume::ForgetSink() {
+    sinkName_.clear();
+    sinkDescribed_ = false;
+    sinkIndex_ = PA_INVALID_INDEX;
+    cache_.Forget();
+}
+
+void PulseVolume::OnState(pa_context* c, void* userdata) {
     auto* self = static_cast<PulseVolume*>(userdata);
-    if (success || !self->layoutKnown_) return;
-    self->layoutKnown_ = false;
-    self->WriteThroughQuery(self->lastWord_);
+    const pa_context_state_t state = pa_context_get_state(c);
+    if (state == PA_CONTEXT_READY) {
+        // Subscribe first: the server answers in order, so every change after
+        // its description reaches us as an event.
+        OperationPtr op(pa_context_subscribe(
+            c, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
+            nullptr));
+        self->QueryServer();
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        // The server went away (or never was there).  The dead context is
+        // replaced by the next read or write, outside its own callback.
+        self->ForgetSink();
+    }
 }
 
-bool PulseVolume::WriteThroughQuery(std::uint32_t word) {
-    OperationPtr op(pa_context_get_sink_info_by_name(context_.get(), kDefaultSink, OnSinkForWrite, this));
+void PulseVolume::OnEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index, void* userdata) {
+    auto* self = static_cast<PulseVolume*>(userdata);
+    const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        self->QueryServer();  // the default sink may be another one now
+        return;
+    }
+    // Events of a sink not described yet need no query: its description is
+    // on the way, and the server sends it after everything the events tell.
+    if (facility != PA_SUBSCRIPTION_EVENT_SINK || !self->sinkDescribed_ || index != self->sinkIndex_) return;
+    if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
+        self->ForgetSink();
+        self->QueryServer();
+        return;
+    }
+    self->QuerySink();
+}
+
+void PulseVolume::QueryServer() {
+    OperationPtr op(pa_context_get_server_info(context_.get(), OnServer, this));
+}
+
+void PulseVolume::OnServer(pa_context*, const pa_server_info* info, void* userdata) {
+    auto* self = static_cast<PulseVolume*>(userdata);
+    const char* name = info && info->default_sink_name ? info->default_sink_name : "";
+    if (name != self->sinkName_) {
+        // Another default sink: its level is learnt before a step goes on from it.
+        self->ForgetSink();
+        self->sinkName_ = name;
+    }
+    if (!self->sinkName_.empty()) self->QuerySink();
+}
+
+void PulseVolume::QuerySink() {
+    OperationPtr op(pa_context_get_sink_info_by_name(context_.get(), sinkName_.c_str(), OnSink, this));
+    if (op) sinkQueryTags_.push_back(cache_.QueryTag());
+}
+
+void PulseVolume::OnSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+    auto* self = static_cast<PulseVolume*>(userdata);
+    if (self->sinkQueryTags_.empty()) return;
+    if (eol != 0) {
+        self->sinkQueryTags_.pop_front();
+        return;
+    }
+    // An answer about a sink that is no longer the default, or one that
+    // left before our newest write, is old news.
+    if (!info || !info->name || info->name != self->sinkName_ || !self->cache_.Fresh(self->sinkQueryTags_.front()))
+        return;
+    self->sinkIndex_ = info->index;
+    self->layout_ = info->channel_map;
+    self->sinkDescribed_ = true;
+    self->Changed(self->cache_.Learn(self->sinkName_, LevelFromVolume(info->volume, info->channel_map)));
+    if (const auto held = self->cache_.TakeHeld(self->sinkName_)) self->Send(*held);
+}
+
+bool PulseVolume::Send(std::uint32_t word) {
+    const pa_cvolume cv = VolumeFromWord(word, layout_);
+    OperationPtr op(pa_context_set_sink_volume_by_index(context_.get(), sinkIndex_, &cv, OnWritten, this));
     if (!op) return false;
-    pending_.push_back(word);
+    Changed(cache_.Wrote(sinkName_, LevelFromVolume(cv, layout_)));
     return true;
 }
 
-// Applies the oldest pending word once the sink's channel layout is known;
-// the replies come in the order of the requests.
-void PulseVolume::OnSinkForWrite(pa_context* c, const pa_sink_info* info, int eol, void* userdata) {
-    auto* self = static_cast<PulseVolume*>(userdata);
-    if (self->pending_.empty()) return;
-    if (eol != 0) {
-        self->pending_.pop_front();
-        return;
-    }
-    if (!info) return;
-    self->layout_ = info->channel_map;
-    self->layoutKnown_ = true;
-    const pa_cvolume cv = VolumeFromWord(self->pending_.front(), info->channel_map);
-    OperationPtr op(pa_context_set_sink_volume_by_index(c, info->index, &cv, nullptr, nullptr));
+void PulseVolume::OnWritten(pa_context*, int success, void* userdata) {
+    // Refused: the sink left just before the write reached it.  What the
+    // server has now is asked for afresh, and the next step starts from it.
+    if (!success) static_cast<PulseVolume*>(userdata)->QueryServer();
 }
 
-bool LinuxPlatform::VolumeRead(VolumeLevel& level) {
-    level.aboveFull = false;
-    return volume_->Read(level.word);
+void PulseVolume::Changed(bool changed) const {
+    if (changed && changed_) changed_();
 }
-void LinuxPlatform::WatchVolume(Handle) {}
+
+bool LinuxPlatform::VolumeRead(VolumeLevel& level) { return volume_->Read(level); }
 bool LinuxPlatform::VolumeWrite(std::uint32_t word) { return volume_->Write(word); }
+void LinuxPlatform::WatchVolume(Handle window) { volumeWatcher_ = window; }
+
+void LinuxPlatform::PostVolumeChanged() {
+    if (!volumeWatcher_) return;
+    // One message stands for any number of changes: the watcher reads the
+    // level when it comes.
+    for (const Message& m : queue_)
+        if (m.window == volumeWatcher_ && m.message == kMsgVolumeChanged) return;
+    PostMsg(volumeWatcher_, kMsgVolumeChanged, 0, 0);
+}
 
 }  // namespace wendrel::plat::x11

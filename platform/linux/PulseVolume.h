@@ -1,58 +1,68 @@
-// The master volume word on the sound server's default sink, through libpulse.
+// The master volume on the sound server's default sink, through libpulse.
 //
-// The connection lives on the backend's one PulseAudio main loop.  It is
-// opened when the volume is first read and again on the first write after
-// the server went away, never by a timer: a program whose server is gone
-// sleeps just as soundly as one whose server is there.
+// The connection lives on the backend's one PulseAudio main loop and
+// subscribes to sink and server events, so the default sink's level is
+// always known without a round trip: a read answers from what the events
+// taught, a write goes out (or waits for the connection) and returns at
+// once.  Nothing here ever blocks on the server.
+//
+// The connection is opened by the first read or write, and again by the
+// first after the server went away, never by a timer: a program whose
+// server is gone sleeps just as soundly as one whose server is there.
 #pragma once
 
+#include "platform/Platform.h"
+#include "platform/linux/LevelCache.h"
 #include "platform/linux/PulseHandles.h"
+#include "platform/linux/SinkWord.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace wendrel::plat::x11 {
 
-// v in 0..65535 <-> pulse volume in 0..PA_VOLUME_NORM, rounded to nearest.
-pa_volume_t WordToPulse(std::uint16_t v);
-std::uint16_t PulseToWord(pa_volume_t p);
-// Front-left is the left half of the word, front-right the right half; a
-// sink without that pair takes the right half on every channel (and reads
-// back its loudest channel into both halves).
-std::uint32_t WordFromVolume(const pa_cvolume& volume, const pa_channel_map& map);
-pa_cvolume VolumeFromWord(std::uint32_t word, const pa_channel_map& map);
-
 class PulseVolume {
 public:
-    explicit PulseVolume(pa_mainloop* loop) : loop_(loop) {}
+    // changed is called whenever the known level or the default sink changes.
+    PulseVolume(pa_mainloop* loop, std::function<void()> changed) : loop_(loop), changed_(std::move(changed)) {}
     PulseVolume(const PulseVolume&) = delete;
     PulseVolume& operator=(const PulseVolume&) = delete;
 
-    // Blocks for at most about a second while the server answers.
-    bool Read(std::uint32_t& word);
-    // Sends the whole word; does not wait for the server to apply it.
+    // The default sink's level as last heard; false while it is not known.
+    bool Read(VolumeLevel& level);
+    // Sends the whole word to the default sink, or keeps it until the
+    // connection is ready and the default sink known.
     bool Write(std::uint32_t word);
 
 private:
-    bool Connected() const;
-    bool Connect(int timeoutMs);
-    // Runs the main loop until done() or the deadline; false on timeout.
-    template <class Done>
-    bool WaitUntil(Done done, int timeoutMs);
+    void Connect();
+    bool Ready() const;
+    void ForgetSink();
+    void QueryServer();
+    void QuerySink();
+    bool Send(std::uint32_t word);
+    void Changed(bool changed) const;
 
-    bool WriteThroughQuery(std::uint32_t word);
-    static void OnSinkForWrite(pa_context* c, const pa_sink_info* info, int eol, void* userdata);
+    static void OnState(pa_context* c, void* userdata);
+    static void OnEvent(pa_context* c, pa_subscription_event_type_t type, std::uint32_t index, void* userdata);
+    static void OnServer(pa_context* c, const pa_server_info* info, void* userdata);
+    static void OnSink(pa_context* c, const pa_sink_info* info, int eol, void* userdata);
     static void OnWritten(pa_context* c, int success, void* userdata);
 
     pa_mainloop* loop_;
-    // The default sink's channel layout, learnt from its last description;
-    // a write the server refuses (the default sink changed to one of
-    // another layout) forgets it, and the newest word goes again by query.
-    bool layoutKnown_ = false;
+    std::function<void()> changed_;
+    LevelCache cache_;
+    // The default sink as the server last named it ("" while not known),
+    // and once described, its index and channel layout.
+    std::string sinkName_;
+    bool sinkDescribed_ = false;
+    std::uint32_t sinkIndex_ = PA_INVALID_INDEX;
     pa_channel_map layout_{};
-    std::uint32_t lastWord_ = 0;
-    std::deque<std::uint32_t> pending_;  // words sent, waiting for the sink's layout
-    ContextPtr context_;                 // last: its callbacks may touch pending_
+    std::deque<std::uint64_t> sinkQueryTags_;  // one per description asked for, oldest first
+    ContextPtr context_;                       // last: its callbacks touch the members above
 };
 
 }  // namespace wendrel::plat::x11

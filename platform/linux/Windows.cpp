@@ -96,6 +96,7 @@ void LinuxPlatform::DestroyNativeWindow(Handle window) {
     if (active_ == window) active_ = 0;
     if (focus_ == window) focus_ = 0;
     if (wheelCapture_ == window) wheelCapture_ = 0;
+    if (volumeWatcher_ == window) volumeWatcher_ = 0;
     std::erase_if(timers_, [&](const Timer& t) { return t.window == window; });
     // Messages already posted to it die with it, as they do on Win32.
     std::erase_if(queue_, [&](const Message& m) { return m.window == window; });

@@ -250,7 +250,6 @@ shot start
 check "the start-up reads the volume and writes nothing" test "$(sink)" = "32768 32768"
 check "Alt + keypad plus/minus are held by the program" test "$("$OUT/grabcheck")" = taken
 icon_centre
-
 # Where hover puts the level window: 16 px left of the pointer, its bottom
 # 15 px above it; below the pointer where the top of the screen or of the
 # work area would cut it; shifted inside at the screen's sides.
@@ -354,39 +353,6 @@ desktop_start_tray
 check "the icon docks again when the tray host restarts" desktop_wait 50 icon_docked
 shot tray-restarted
 icon_centre
-
-# --- the sound server: sinks and restarts.  A step starts from the
-# device's level where the program knows it, else from its own copy; each
-# level is set so that both give the same word (tests/e2e/linux/volume.sh
-# checks which one is taken).
-read -r _ R < <(sink); W4=$(to_word "$R")
-pactl load-module module-null-sink sink_name=wendrel_mono channels=1 channel_map=mono >/dev/null
-pactl set-sink-volume wendrel_mono "$(to_pulse "$W4")"
-pactl set-default-sink wendrel_mono
-xdotool key alt+KP_Add
-mono_is() { desktop_wait 20 bash -c "pactl get-sink-volume wendrel_mono | grep -q 'mono: $1 '"; }
-check "a mono default sink gets the right channel" mono_is "$(to_pulse $((W4 + 1310)))"
-pactl set-sink-volume wendrel_null "$(to_pulse $((W4 + 1310)))"
-pactl set-default-sink wendrel_null
-xdotool key alt+KP_Subtract
-check "back on the stereo sink, steps reach it again" sink_is "$W4"
-
-desktop_kill "$DESKTOP_PULSE_PID"
-xdotool key alt+KP_Add
-# Hover answering afterwards shows the key was handled and the program lives.
-xdotool mousemove "$CX" "$CY"
-desktop_wait 30 level_window
-check "a step without a sound server is silently lost, the program runs on" kill -0 "$WENDREL_PID"
-point_away 200 200
-desktop_start_pulse
-pactl set-sink-volume @DEFAULT_SINK@ "$(to_pulse $((W4 + 1310)))"
-xdotool key alt+KP_Add
-check "once the server is back, the next step reaches it" sink_is $((W4 + 2 * 1310))
-
-# More of the sound server (outside changes, sink switches), when present:
-# sourced here, with the program running, the pointer away from the icon
-# and the helpers above at hand; it leaves wendrel_null the default sink.
-if [[ -f "$HERE/volume.sh" ]]; then . "$HERE/volume.sh"; fi
 
 # --- the menu and the About box, driven as people do: the pointer leaves
 # the icon for the menu (so no timer runs any more) and the mouse chooses.
@@ -511,6 +477,9 @@ if gone; then
     check "exit code 0 (was $RC)" test "$RC" = 0
     WENDREL_PID=""
 fi
+
+# shellcheck source=volume.sh
+. "$HERE/volume.sh"
 
 echo "screenshots: $OUT"
 [[ $FAILED -eq 0 ]]

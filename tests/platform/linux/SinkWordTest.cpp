@@ -1,14 +1,16 @@
 // The volume word against the sound server's per-channel volumes: the
 // rounding both ways, the left/right pair found wherever the sink keeps it,
-// and sinks that have no such pair.
-#include "platform/linux/PulseVolume.h"
+// sinks that have no such pair, and which sinks stand above the word's range.
+#include "platform/linux/SinkWord.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace wendrel::plat::x11 {
 namespace {
 
-TEST(PulseVolumeTest, WordAndPulseUnitsRoundToNearest) {
+TEST(SinkWordTest, WordAndPulseUnitsRoundToNearest) {
     struct Case {
         std::uint16_t word;
         pa_volume_t pulse;
@@ -27,7 +29,7 @@ TEST(PulseVolumeTest, WordAndPulseUnitsRoundToNearest) {
         ASSERT_EQ(PulseToWord(WordToPulse(static_cast<std::uint16_t>(v))), v);
 }
 
-TEST(PulseVolumeTest, AmplifiedSinksReadAsFull) {
+TEST(SinkWordTest, AmplifiedSinksReadAsFull) {
     EXPECT_EQ(PulseToWord(PA_VOLUME_NORM * 3 / 2), 65535);
     EXPECT_EQ(PulseToWord(PA_VOLUME_MAX), 65535);
 }
@@ -41,7 +43,7 @@ pa_channel_map Map(std::initializer_list<pa_channel_position_t> positions) {
     return m;
 }
 
-TEST(PulseVolumeTest, LeftAndRightAreFoundWhereverTheSinkKeepsThem) {
+TEST(SinkWordTest, LeftAndRightAreFoundWhereverTheSinkKeepsThem) {
     // rear pair first, then front-right before front-left
     const pa_channel_map map = Map({PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
                                     PA_CHANNEL_POSITION_FRONT_RIGHT, PA_CHANNEL_POSITION_FRONT_LEFT});
@@ -55,7 +57,7 @@ TEST(PulseVolumeTest, LeftAndRightAreFoundWhereverTheSinkKeepsThem) {
     EXPECT_EQ(WordFromVolume(cv, map), word);
 }
 
-TEST(PulseVolumeTest, SinksWithoutAPairTakeTheRightChannel) {
+TEST(SinkWordTest, SinksWithoutAPairTakeTheRightChannel) {
     const pa_channel_map mono = Map({PA_CHANNEL_POSITION_MONO});
     const pa_cvolume one = VolumeFromWord(1000u | (2620u << 16), mono);
     ASSERT_EQ(one.channels, 1);
@@ -73,6 +75,37 @@ TEST(PulseVolumeTest, SinksWithoutAPairTakeTheRightChannel) {
     const pa_cvolume written = VolumeFromWord(5u | (7u << 16), lonely);
     EXPECT_EQ(written.values[0], 7u);
     EXPECT_EQ(written.values[1], 7u);
+}
+
+TEST(SinkWordTest, AboveFullOnlyWhereAChannelTheWordShowsIsAboveFull) {
+    const pa_channel_map surround = Map({PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
+                                         PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT});
+    const pa_channel_map mono = Map({PA_CHANNEL_POSITION_MONO});
+    constexpr pa_volume_t kNorm = PA_VOLUME_NORM, kLoud = PA_VOLUME_NORM * 3 / 2, kHalf = PA_VOLUME_NORM / 2;
+    struct Case {
+        const char* what;
+        const pa_channel_map* map;
+        std::vector<pa_volume_t> values;
+        std::uint32_t word;
+        bool aboveFull;
+    };
+    const Case cases[] = {
+        {"both front channels at 100 %", &surround, {kNorm, kNorm, kNorm, kNorm}, 0xFFFFFFFF, false},
+        {"left above, right below", &surround, {kLoud, kHalf, kHalf, kHalf}, 0xFFFF | (32768u << 16), true},
+        {"right above", &surround, {kHalf, kLoud, kHalf, kHalf}, 32768 | (0xFFFFu << 16), true},
+        {"only a rear speaker above", &surround, {kHalf, kHalf, kLoud, kHalf}, 32768 | (32768u << 16), false},
+        {"mono above", &mono, {kLoud}, 0xFFFFFFFF, true},
+        {"one above full by a single unit", &mono, {kNorm + 1}, 0xFFFFFFFF, true},
+    };
+    for (const Case& c : cases) {
+        pa_cvolume cv;
+        pa_cvolume_init(&cv);
+        cv.channels = static_cast<std::uint8_t>(c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) cv.values[i] = c.values[i];
+        const VolumeLevel level = LevelFromVolume(cv, *c.map);
+        EXPECT_EQ(level.word, c.word) << c.what;
+        EXPECT_EQ(level.aboveFull, c.aboveFull) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// What the backend knows of the default sink's level, so that a step never
+// has to ask the sound server, and the rules that keep it true while input
+// comes faster than the server answers.
+//
+// Kept apart from libpulse so that the rules can be tried on their own: the
+// connection (PulseVolume) tells it what it sends and what comes back.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace wendrel::plat::x11 {
+
+class LevelCache {
+public:
+    // The level now; false while it is not known (no server, no default
+    // sink, or its first answer still on the way).
+    bool Read(VolumeLevel& level) const;
+
+    // The tag a query of the sink's level carries when it goes out now.
+    std::uint64_t QueryTag() const { return writes_; }
+    // Whether the answer to a query with that tag still tells the truth.
+    // The server answers one connection's requests in order, so an answer
+    // to a query sent before our newest write shows the level from before
+    // it; the write's own change event brings a fresh query.
+    bool Fresh(std::uint64_t tag) const { return tag == writes_; }
+
+    // A fresh answer: the named sink stands at this level.  True when what
+    // a reader sees changed (a level that becomes known counts).
+    bool Learn(const std::string& sink, VolumeLevel level);
+    // A word has just gone out to the named sink (as the sink will show
+    // it): a second step before the server's echo goes on from it.  True
+    // when what a reader sees changed.
+    bool Wrote(const std::string& sink, VolumeLevel level);
+    // The server went away or the default sink changed: the level is not
+    // known until it is learnt again.  A held word stays.
+    void Forget();
+
+    // A word that cannot go out yet (no connection, or the default sink not
+    // known yet).  Only the newest is kept.
+    void Hold(std::uint32_t word);
+    // The held word, when it may go to the named sink, which is known now;
+    // the hold is over either way.  A word goes only to the sink whose
+    // level it was stepped from: stepped from another sink's level, or
+    // from no level at all (a program that started before its server), it
+    // would make the new sink jump.
+    std::optional<std::uint32_t> TakeHeld(const std::string& sink);
+
+private:
+    bool known_ = false;
+    VolumeLevel level_;
+    std::string sink_;  // whose level was known last; kept when forgotten
+    std::uint64_t writes_ = 0;
+    std::optional<std::uint32_t> held_;
+    std::string heldFrom_;  // the sink the held word was stepped from, "" for none
+};
+
+}  // namespace wendrel::plat::x11

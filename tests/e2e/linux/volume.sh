@@ -1,0 +1,201 @@
+# shellcheck shell=bash
+# End-to-end checks of the volume against a real sound server: every step
+# starts from the level the sink has now, whoever set it, on whichever sink is
+# the default, above 100 %, across a restart of the server, and with a program
+# that started before its server.
+#
+# Sourced by run.sh once its own checks are done and its program has ended;
+# uses its helpers (check, sink, to_pulse, to_word, shot, icon_window,
+# icon_docked, level_window, no_level_window) and the desktop it started.  It
+# starts a program of its own (in WENDREL_PID, so run.sh's clean-up ends it
+# too) and ends it before it returns.
+#
+# A step after a change made elsewhere must not race the program hearing of
+# that change, so before each such step the level window is brought up by
+# hovering and the check waits until its bar shows the new level.
+
+# Every channel volume of a sink, in pulse units, in its channel order.
+volume_of() {
+    pactl get-sink-volume "$1" |
+        awk 'NR == 1 {for (i = 2; i <= NF; i++) if ($i ~ /^[a-z-]+:$/) printf "%s%s", (n++ ? " " : ""), $(i + 1); print ""}'
+}
+volume_is() { # volume_is SINK "V..." : the sink's channels reach exactly these within 5 s
+    local got i
+    for ((i = 0; i < 50; i++)); do
+        got="$(volume_of "$1")"
+        [[ "$got" == "$2" ]] && return 0
+        sleep 0.1
+    done
+    echo "      $1 at $got, expected $2"
+    return 1
+}
+# The word that the sink's volume reads as (both channels alike).
+word_of() { to_word "$(volume_of "$1" | awk '{print $1}')"; }
+
+# Lit segments of the level window's bar for a right channel, by the bar's
+# rule: the percentage rounded, then 33 segments to 100 %, rounded to
+# nearest with ties to even.
+lit_for() {
+    awk -v r="$1" 'BEGIN {
+        p = int(r * 100 / 65535 + 0.5); n = 33 * p; q = int(n / 100); rem = n % 100
+        if (rem > 50 || (rem == 50 && q % 2 == 1)) q++
+        print q }'
+}
+# Lit segments in a fresh screenshot of the shown level window: segment i
+# (1 at the top, 33 at the bottom) lies on window row 26 + 4i, columns 2-23;
+# lit is full red or full green, dimmed is half.
+lit_now() {
+    local x y
+    read -r _ x y < <(level_window) || return 1
+    import -window root "$OUT/bar.png" || return 1
+    convert "$OUT/bar.png" -crop "1x163+$((x + 12))+$y" +repage txt:- |
+        awk -F'[,: ]+' '/^0,/ {row = $2; if ((row - 26) % 4 == 0 && row >= 30 && row <= 158) {
+                                   if ($0 ~ /#FF0000|#00FF00/) lit++; else if ($0 !~ /#7F0000|#007F00/) odd++ } }
+                        END {print (odd ? "unreadable" : lit + 0)}'
+}
+bar_shows() { [[ "$(lit_now)" == "$1" ]]; }
+
+# The pointer onto the icon, where the tray host has it now (it may still
+# be laying out a freshly docked icon), until the level window shows.
+hover_once() {
+    local ix iy iw ih
+    read -r ix iy iw ih < <(xwininfo -id "$(icon_window)" |
+        awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    xdotool mousemove 200 200 mousemove $((ix + iw / 2)) $((iy + ih / 2))
+    desktop_wait 20 level_window
+}
+hover() { desktop_wait 5 hover_once; }
+away() {
+    xdotool mousemove 200 200
+    desktop_wait 30 no_level_window
+}
+# Shows the level window and waits until its bar shows the right channel of
+# the word: the program has heard of the level.
+shows_level() { # shows_level WORD NAME
+    local want; want="$(lit_for $(( $1 >> 16 )))"
+    hover
+    desktop_wait 50 bar_shows "$want"
+    local rc=$?
+    shot "$2"
+    [[ $rc == 0 ]] || echo "      the bar shows $(lit_now) lit segments, expected $want"
+    away
+    return $rc
+}
+both() { echo $(( $1 | ($1 << 16) )); }
+pulse_pair() { echo "$(to_pulse "$1") $(to_pulse "$2")"; }
+
+# --- a program started before the sound server: once the server is there,
+# steps go on from the sink's level, never from the program's empty copy
+desktop_kill "$DESKTOP_PULSE_PID"
+xdotool mousemove 200 200
+"$BIN" >"$OUT/wendrel-volume.log" 2>&1 &
+WENDREL_PID=$!
+check "without a sound server the program starts and docks" desktop_wait 50 icon_docked
+xdotool key alt+KP_Add
+# The hover is handled after the key: the program took the step and lives on.
+check "a step with no sound server is lost, and the program runs on" hover
+away
+desktop_start_pulse
+pactl set-sink-volume wendrel_null 60%
+W=$(word_of wendrel_null)
+xdotool key alt+KP_Add
+check "started before the server: once it is there, the level window shows the sink's level" \
+    shows_level "$(both "$W")" late-server
+check "the step made before any level was known wrote nothing" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
+xdotool key alt+KP_Add
+check "the next step goes on from the sink's level" volume_is wendrel_null "$(pulse_pair $((W + 1310)) $((W + 1310)))"
+
+# --- the level window follows a change made elsewhere while it is shown,
+# and the next step starts from that change
+hover
+pactl set-sink-volume wendrel_null 20%
+W=$(word_of wendrel_null)
+check "the shown level window follows a level set elsewhere" desktop_wait 50 bar_shows "$(lit_for "$W")"
+shot level-from-outside
+away
+xdotool key alt+KP_Add
+W=$((W + 1310))
+check "set to 20 % elsewhere, Alt + keypad plus gives 20 % + one step" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
+# A server too busy to answer (stopped here, so that no answer can come
+# between the presses): each press goes on from the one before it.
+kill -STOP "$DESKTOP_PULSE_PID"
+xdotool key --repeat 12 --delay 20 alt+KP_Add
+W=$((W + 12 * 1310))
+check "presses the server has not answered yet each count: the level window shows all twelve" \
+    shows_level "$(both "$W")" busy-server
+kill -CONT "$DESKTOP_PULSE_PID"
+check "once the server answers, the sink is twelve steps up" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
+W_NULL=$W
+
+# --- another sink becomes the default: the next step starts from its level
+# and goes to it
+pactl load-module module-null-sink sink_name=wendrel_second >/dev/null
+pactl set-sink-volume wendrel_second 30%
+pactl set-default-sink wendrel_second
+W=$(word_of wendrel_second)
+check "a new default sink: the level window shows its level" shows_level "$(both "$W")" second-sink
+xdotool key alt+KP_Add
+check "a step after the switch goes on from the new sink's level" \
+    volume_is wendrel_second "$(pulse_pair $((W + 1310)) $((W + 1310)))"
+check "the sink that was the default keeps its level" volume_is wendrel_null "$(pulse_pair "$W_NULL" "$W_NULL")"
+
+# --- a default sink without a left/right pair takes the right channel
+pactl load-module module-null-sink sink_name=wendrel_mono channels=1 channel_map=mono >/dev/null
+pactl set-sink-volume wendrel_mono 1000
+pactl set-default-sink wendrel_mono
+W=$(word_of wendrel_mono)
+check "a mono default sink: the level window shows its level" shows_level "$(both "$W")" mono-sink
+xdotool key alt+KP_Add
+check "a mono default sink steps from its own level" volume_is wendrel_mono "$(to_pulse $((W + 1310)))"
+pactl set-default-sink wendrel_null
+check "back on the stereo sink: the level window shows its level" shows_level "$(both "$W_NULL")" back-to-stereo
+xdotool key alt+KP_Subtract
+check "back on the stereo sink, steps reach it again" \
+    volume_is wendrel_null "$(pulse_pair $((W_NULL - 1310)) $((W_NULL - 1310)))"
+
+# --- above 100 %: a step up leaves the sink alone, a step down goes from 100 %
+pactl set-sink-volume wendrel_null 150%
+LOUD="$(volume_of wendrel_null)"
+check "a sink at 150 % shows a full bar" shows_level "$(both 65535)" above-full
+xdotool key alt+KP_Add
+check "a step up at 150 % leaves it at 150 %" volume_is wendrel_null "$LOUD"
+xdotool key alt+KP_Subtract
+check "a step down from 150 % gives 100 % - one step" volume_is wendrel_null "$(pulse_pair 64225 64225)"
+# One channel above full: had the step up written anything, the right
+# channel would have gone up before the step down took it back.
+pactl set-sink-volume wendrel_null 150% 40%
+R=$(to_word "$(volume_of wendrel_null | awk '{print $2}')")
+check "left at 150 %, right at 40 %: the bar shows the right channel" shows_level $(( 65535 | (R << 16) )) left-above-full
+xdotool key alt+KP_Add
+xdotool key alt+KP_Subtract
+check "left above 100 %: a step up writes nothing, a step down steps both from the word" \
+    volume_is wendrel_null "$(pulse_pair 64225 $((R - 1310)))"
+
+# --- the sound server restarts between two steps
+pactl set-sink-volume wendrel_null 70%
+W=$(word_of wendrel_null)
+check "at 70 %: the level window shows it" shows_level "$(both "$W")" before-restart
+xdotool key alt+KP_Add
+W=$((W + 1310))
+check "a step before the restart" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
+desktop_kill "$DESKTOP_PULSE_PID"
+desktop_start_pulse
+xdotool key alt+KP_Add
+W=$((W + 1310))
+check "the first step after the restart finds the server and goes on from the program's level" \
+    volume_is wendrel_null "$(pulse_pair "$W" "$W")"
+pactl set-sink-volume wendrel_null 10%
+W=$(word_of wendrel_null)
+check "after the restart the level is followed again" shows_level "$(both "$W")" after-restart
+xdotool key alt+KP_Add
+check "and steps go on from it" volume_is wendrel_null "$(pulse_pair $((W + 1310)) $((W + 1310)))"
+
+# --- idle: no timer and no polling, with the subscription in place
+switches() { cat /proc/"$WENDREL_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
+quiet_for_2s() { local a; a=$(switches); sleep 2; kill -0 "$WENDREL_PID" && [[ "$(switches)" == "$a" ]]; }
+# The last steps' echoes may still be on their way: up to five tries.
+check "idle, the program does not wake up (2 s without a context switch)" desktop_wait 5 quiet_for_2s
+
+kill "$WENDREL_PID" 2>/dev/null
+wait "$WENDREL_PID" 2>/dev/null
+WENDREL_PID=""

@@ -1,0 +1,94 @@
+// The level the Linux backend keeps from the sound server's events: known
+// only once heard, true after our own writes even while older answers are
+// still arriving, and a word held while no sink was known going only where
+// it cannot make a sink jump.
+#include "platform/linux/LevelCache.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendrel::plat::x11 {
+namespace {
+
+constexpr std::uint32_t Word(std::uint32_t both) { return both | (both << 16); }
+
+std::optional<std::uint32_t> Level(const LevelCache& cache) {
+    VolumeLevel level;
+    if (!cache.Read(level)) return std::nullopt;
+    return level.word;
+}
+
+TEST(LevelCacheTest, KnownOnceHeardAndEveryVisibleChangeIsReported) {
+    LevelCache cache;
+    EXPECT_EQ(Level(cache), std::nullopt);
+    EXPECT_TRUE(cache.Learn("a", {Word(13107), false}));
+    EXPECT_EQ(Level(cache), Word(13107));
+    EXPECT_FALSE(cache.Learn("a", {Word(13107), false})) << "the echo of a level already known";
+    EXPECT_TRUE(cache.Learn("a", {Word(65535), true})) << "above full is news even with the same word";
+    VolumeLevel level;
+    ASSERT_TRUE(cache.Read(level));
+    EXPECT_TRUE(level.aboveFull);
+
+    cache.Forget();
+    EXPECT_EQ(Level(cache), std::nullopt);
+    EXPECT_TRUE(cache.Learn("b", {Word(65535), true})) << "a level known again is news, even the same one";
+}
+
+// Two notches before the server has answered the first: the answer to the
+// query the first one's change event sent must not take the cache back.
+TEST(LevelCacheTest, AnswersToQueriesSentBeforeOurNewestWriteAreOld) {
+    LevelCache cache;
+    const std::uint64_t startQuery = cache.QueryTag();
+    ASSERT_TRUE(cache.Fresh(startQuery));
+    cache.Learn("a", {Word(13107), false});
+
+    EXPECT_TRUE(cache.Wrote("a", {Word(14417), false}));
+    EXPECT_EQ(Level(cache), Word(14417)) << "the next notch goes on from the word written";
+    EXPECT_FALSE(cache.Fresh(startQuery));
+    const std::uint64_t echoOfFirst = cache.QueryTag();
+    EXPECT_TRUE(cache.Wrote("a", {Word(15727), false}));
+    EXPECT_FALSE(cache.Fresh(echoOfFirst)) << "its answer shows 14417, before the second write";
+    EXPECT_EQ(Level(cache), Word(15727));
+
+    const std::uint64_t echoOfSecond = cache.QueryTag();
+    EXPECT_TRUE(cache.Fresh(echoOfSecond));
+    EXPECT_FALSE(cache.Learn("a", {Word(15727), false})) << "our own echo changes nothing";
+    // Someone else moves it after our writes: that answer is fresh and wins.
+    EXPECT_TRUE(cache.Fresh(cache.QueryTag()));
+    EXPECT_TRUE(cache.Learn("a", {Word(3000), false}));
+    EXPECT_EQ(Level(cache), Word(3000));
+}
+
+TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
+    struct Case {
+        const char* what;
+        const char* knownBefore;  // "" for a program that never heard a level
+        std::vector<std::uint32_t> held;
+        const char* knownAfter;
+        std::optional<std::uint32_t> written;
+    };
+    const Case cases[] = {
+        {"the server restarted: the newest of the steps made meanwhile", "a", {Word(2620), Word(3930)}, "a",
+         Word(3930)},
+        {"started before the server: a step from no level is not written", "", {Word(1310)}, "a", std::nullopt},
+        {"the default sink changed meanwhile: no jump on the new one", "a", {Word(2620)}, "b", std::nullopt},
+        {"nothing held", "a", {}, "a", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        LevelCache cache;
+        if (*c.knownBefore) {
+            cache.Learn(c.knownBefore, {Word(1310), false});
+            cache.Forget();
+        }
+        for (const std::uint32_t w : c.held) cache.Hold(w);
+        cache.Learn(c.knownAfter, {Word(39321), false});
+        EXPECT_EQ(cache.TakeHeld(c.knownAfter), c.written) << c.what;
+        EXPECT_EQ(cache.TakeHeld(c.knownAfter), std::nullopt) << c.what << ": written once";
+    }
+}
+
+}  // namespace
+}  // namespace wendrel::plat::x11
