@@ -1,50 +1,90 @@
 #!/usr/bin/env bash
-# Footprint of wendrel side by side with the tray volume utilities Debian
-# packages, measured in one run on the same self-contained desktop (Xvfb,
-# trayer, PulseAudio with a null sink; see scripts/desktop.sh), one program
-# at a time:
-#   - start-up: from launch to its icon being viewable in the tray
-#   - resident memory (VmRSS) two seconds after that
+# Footprint of wendrel next to a floor -- a bare Xlib client that only docks
+# a 16 x 16 icon (bench/baretray.c) -- and to the tray volume utilities that
+# Debian packages, measured in one run on the same self-contained desktop
+# (Xvfb, trayer, PulseAudio with a null sink; see scripts/desktop.sh):
+#   - launch -> icon shown in the tray: bench/traywatch.c starts the program
+#     itself and follows the tray's windows with X events down to the icon's
+#     MapNotify, so launch and docking are timed in one process.  The
+#     median of LAUNCHES launches a program (10 unless set), interleaved
+#     between the programs, after one untimed launch each; wendrel and the
+#     floor also with the sound server stopped (SIGSTOP), as a hung one is
+#   - memory after start-up and 10 wheel notches: RSS, PSS and private
+#     memory (Private_Clean + Private_Dirty) from /proc/PID/smaps_rollup.
+#     PSS moves with whatever else maps the same libraries; private memory
+#     is the program's own, the stable figure
 #   - CPU time and wake-ups (context switches of all its threads) over 20 s
-#     with the pointer away from it
+#     idle, the pointer away from it
 #   - CPU time for 100 wheel notches over its icon, 50 up from silence and
-#     50 down again, so that every one of wendrel's notches is a real step
-# Prints a markdown table.
+#     50 down again, and the sound server's CPU time over the same notches
+#     (the floor's row shows what the server takes when nobody asks it)
+#   - wendrel's input with a hung sound server: hover, a hot key and the
+#     wheel, each timed by traywatch from the input to the level window
+#     showing or hiding, with the server live and then stopped; once the
+#     server runs again, the level its last step reached must be the level
+#     the same steps reached with a live server
+# Prints markdown tables.
 #
-#   bench/footprint.sh [path/to/wendrel]
+#   bench/footprint.sh [--check] [path/to/wendrel]
+#     --check  wendrel and the floor only, then each goal next to its figure;
+#              exits 1 when one is missed.  Timings on a shared machine are
+#              noisy: this is a benchmark to read, not a test to gate on.
 #
 # The others come from Debian:  apt-get install pasystray pnmixer volumeicon-alsa
-# (a program that is not installed is left out of the table).
+# (a program that is not installed is left out of the table).  traywatch
+# needs libx11-dev and libxtst-dev, perf gives exact CPU counts where the
+# kernel lets it (linux-perf), else /proc is read.
 set -u
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/.." && pwd)"
-BIN="$(realpath "${1:-$ROOT/build/app/wendrel}")"
+CHECK=0
+if [[ "${1:-}" == --check ]]; then CHECK=1; shift; fi
+BIN="$(realpath "${1:-$ROOT/build/release/app/wendrel}")"
 IDLE_SECONDS="${IDLE_SECONDS:-20}"
+LAUNCHES="${LAUNCHES:-10}"
+PROBES=10        # rounds of hover, hot key and wheel, live and stopped
+PROBE_NOTCHES=2  # wheel notches in each wheel probe
+HOT_KEY=alt+KP_Add
 
-# shellcheck source=../scripts/desktop.sh
+# shellcheck source-path=SCRIPTDIR source=../scripts/desktop.sh
 . "$ROOT/scripts/desktop.sh"
 PID=""
-trap '[[ -n "$PID" ]] && kill -9 "$PID" 2>/dev/null; desktop_stop' EXIT
+PULSE_STOPPED=0
+pulse_stop() { kill -STOP "$DESKTOP_PULSE_PID"; PULSE_STOPPED=1; }
+pulse_go() { kill -CONT "$DESKTOP_PULSE_PID"; PULSE_STOPPED=0; }
+cleanup() {
+    [[ $PULSE_STOPPED == 1 ]] && pulse_go
+    [[ -n "$PID" ]] && kill -9 "$PID" 2>/dev/null
+    desktop_stop
+}
+trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-now_ns() { date +%s%N; }
-panel() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}'; }
-# Windows inside the tray as "id width height absx absy", viewable or not.
-tray_windows() {
-    xwininfo -id "$(panel)" -tree 2>/dev/null |
-        awk '/^ +0x/ { for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/) { split($i, g, /[x+-]/); a = $(i+1); sub(/^\+/, "", a); split(a, p, "+"); print $1, g[1], g[2], p[1], p[2] } }'
-}
-# The largest viewable window in the tray that was not there before; of
-# equal ones the innermost (the icon itself, not the tray's frame around it).
-new_icon() {
-    local before="$1" id w h x y best="" area=0
-    while read -r id w h x y; do
-        grep -qx "$id" <<<"$before" && continue
-        [[ $w -ge 8 && $h -ge 8 ]] || continue
-        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
-        if (( w * h >= area )); then area=$((w * h)); best="$id $w $h $x $y"; fi
-    done < <(tray_windows)
-    [[ -n "$best" ]] && echo "$best"
+[[ "$LAUNCHES" =~ ^[1-9][0-9]*$ ]] || { echo "footprint: LAUNCHES must be a whole number, not \"$LAUNCHES\"" >&2; exit 2; }
+[[ -x "$BIN" ]] || { echo "footprint: no program at $BIN" >&2; exit 1; }
+for tool in cc xdotool; do
+    command -v "$tool" >/dev/null || { echo "footprint: missing $tool (scripts/deps.sh all)" >&2; exit 1; }
+done
+
+desktop_start 1024x768 || exit 1
+LOG="$DESKTOP_TMP/programs.log"
+WATCH="$DESKTOP_TMP/traywatch"
+BARE="$DESKTOP_TMP/baretray"
+if ! cc -O2 -o "$WATCH" "$HERE/traywatch.c" -lX11 -lXtst || ! cc -O2 -o "$BARE" "$HERE/baretray.c" -lX11; then
+    echo "footprint: cannot build traywatch and baretray (libx11-dev, libxtst-dev)" >&2; exit 1
+fi
+PANEL="$(xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}')"
+[[ -n "$PANEL" ]] || { echo "footprint: no tray panel" >&2; exit 1; }
+
+# ---- figures -------------------------------------------------------------
+
+# Of a list of numbers: the median, and the smallest and largest ("-" for none).
+median() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{v[++n] = $1}
+    END {if (!n) print "-"; else printf "%.1f\n", n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2}'; }
+spread() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{v[++n] = $1} END {if (n) printf "%.1f–%.1f\n", v[1], v[n]}'; }
+memory_kib() { # "rss pss private" of the process, KiB
+    awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} /^Private_(Clean|Dirty):/ {q += $2} END {print r, p, q}' \
+        /proc/"$1"/smaps_rollup
 }
 cpu_ns() { # all threads of the process
     local t sum=0 v
@@ -58,103 +98,283 @@ switches() {
     done
     echo "$sum"
 }
-# CPU milliseconds and context switches of all the process's threads while
-# the given command runs: "ms switches".  perf counts them per thread in
-# the kernel; without perf, the per-thread counters in /proc are summed
-# (a thread that ends meanwhile then takes its share away).
-count_during() { # count_during pid seconds command...: the command ends within the seconds
-    local pid=$1 seconds=$2; shift 2
+# CPU milliseconds and context switches of all the threads of each process
+# while the command runs: one line "ms switches" a pid, in order.  perf
+# counts them per thread in the kernel; without perf, the per-thread
+# counters in /proc are summed (a thread that ends meanwhile then takes its
+# share away).
+count_during() { # count_during "pid..." command...
+    local pids pid i
+    read -r -a pids <<<"$1"; shift
     if [[ "$HAVE_PERF" == 1 ]]; then
-        local out="$DESKTOP_TMP/perf.$$"
-        perf stat -e task-clock,context-switches -x, -o "$out" -p "$pid" -- sleep "$seconds" >/dev/null 2>&1 &
-        local perf_pid=$!
-        sleep 0.2
+        local perfs=()
+        for i in "${!pids[@]}"; do
+            perf stat -e task-clock,context-switches -x, -o "$DESKTOP_TMP/perf.$i" -p "${pids[i]}" >/dev/null 2>&1 &
+            perfs+=($!)
+        done
+        sleep 0.3  # perf attaches
         "$@"
-        wait "$perf_pid" 2>/dev/null
-        awk -F, '/task-clock/ {ms = ($1 ~ /^[0-9.]+$/) ? $1 : 0} /context-switches/ {cs = ($1 ~ /^[0-9]+$/) ? $1 : 0}
-                 END {printf "%.1f %d\n", ms, cs}' "$out"
-        rm -f "$out"
+        kill -INT "${perfs[@]}" 2>/dev/null
+        wait "${perfs[@]}" 2>/dev/null
+        for i in "${!pids[@]}"; do
+            awk -F, '/task-clock/ {ms = ($1 ~ /^[0-9.]+$/) ? $1 : 0} /context-switches/ {cs = ($1 ~ /^[0-9]+$/) ? $1 : 0}
+                     END {printf "%.1f %d\n", ms, cs}' "$DESKTOP_TMP/perf.$i"
+        done
     else
-        local c0 s0 c1 s1
-        c0=$(cpu_ns "$pid"); s0=$(switches "$pid")
+        local c0=() s0=()
+        for pid in "${pids[@]}"; do c0+=("$(cpu_ns "$pid")"); s0+=("$(switches "$pid")"); done
         "$@"
-        sleep 0.2
-        c1=$(cpu_ns "$pid"); s1=$(switches "$pid")
-        awk -v a="$c0" -v b="$c1" -v s="$((s1 - s0))" 'BEGIN {printf "%.1f %d\n", (b - a) / 1e6, s}'
+        for i in "${!pids[@]}"; do
+            awk -v a="${c0[i]}" -v b="$(cpu_ns "${pids[i]}")" -v s="$(($(switches "${pids[i]}") - s0[i]))" \
+                'BEGIN {printf "%.1f %d\n", (b - a) / 1e6, s}'
+        done
     fi
 }
-rss_kib() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
-right_volume() { pactl get-sink-volume @DEFAULT_SINK@ | awk '{for (i = 1; i <= NF; i++) if ($i == "front-right:") print $(i+1)}'; }
+volume_word() { pactl get-sink-volume @DEFAULT_SINK@ | awk '{for (i = 1; i <= NF; i++) if ($i == "front-right:") print $(i+1)}'; }
+percent() { awk -v w="$1" 'BEGIN {if (w == "") print "?"; else printf "%d %%\n", w * 100 / 65536 + 0.5}'; }
 version_of() { dpkg-query -W -f '${Version}' "$1" 2>/dev/null || echo "-"; }
+icon_centre() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x + int(w / 2), y + int(h / 2)}'; }
+pointer_away() { xdotool mousemove 100 100; }
+sleep_idle() { sleep "$IDLE_SECONDS"; }
+notches() { xdotool click --repeat "$1" --delay 15 "$2"; sleep 0.5; }
 
-wheel() { # 50 notches up, then 50 down; the sink's right channel after each half
-    xdotool click --repeat 50 --delay 15 4
-    sleep 0.5
-    local up; up=$(right_volume)
-    xdotool click --repeat 50 --delay 15 5
-    sleep 1
-    echo "$up $(right_volume)" >"$DESKTOP_TMP/wheel"
+# ---- the programs --------------------------------------------------------
+
+LABELS=() VERSIONS=() COMMANDS=()
+program() { # program label version command...: the command as one line of quoted words
+    LABELS+=("$1"); VERSIONS+=("$2"); shift 2
+    COMMANDS+=("$(printf '%q ' "$@")")
 }
+program "floor: bare Xlib icon" "-" "$BARE"
+program wendrel "$(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo -)" "$BIN"
+if [[ $CHECK == 0 ]]; then
+    command -v pasystray >/dev/null && program pasystray "$(version_of pasystray)" pasystray --no-notify
+    command -v pnmixer >/dev/null && program pnmixer "$(version_of pnmixer)" pnmixer
+    command -v volumeicon >/dev/null && program volumeicon-alsa "$(version_of volumeicon-alsa)" volumeicon
+fi
+FLOOR=0 WENDREL=1
+command_of() { eval "CMD=(${COMMANDS[$1]})"; }
+
+# One launch, the program ended once its icon shows: milliseconds, or
+# nothing when it showed none.
+launch_ms() { # launch_ms index [timeout-ms]
+    local CMD out; command_of "$1"
+    out="$("$WATCH" dock "$PANEL" --stop --timeout "${2:-10000}" -- "${CMD[@]}" 2>>"$LOG")"
+    awk '{print $2}' <<<"$out"
+}
+
+# ---- launch -> icon shown, interleaved -----------------------------------
+
+declare -A DOCK=() DOCK_FAILED=()
+ACTIVE=()
+for i in "${!LABELS[@]}"; do
+    pointer_away
+    if [[ -n "$(launch_ms "$i" 20000)" ]]; then
+        ACTIVE+=("$i")
+    else
+        echo "footprint: ${LABELS[i]} showed no icon in the tray; left out" >&2
+        [[ $i == "$WENDREL" || $i == "$FLOOR" ]] && { tail -5 "$LOG" >&2; exit 1; }
+    fi
+    sleep 0.5
+done
+VARIANTS=()
+for i in "${ACTIVE[@]}"; do
+    VARIANTS+=("$i live")
+    [[ $i == "$WENDREL" || $i == "$FLOOR" ]] && VARIANTS+=("$i stopped")
+done
+echo "footprint: $LAUNCHES launches each of ${#VARIANTS[@]} kinds, interleaved" >&2
+for ((r = 0; r < LAUNCHES; r++)); do
+    for ((k = 0; k < ${#VARIANTS[@]}; k++)); do
+        v="${VARIANTS[(k + r) % ${#VARIANTS[@]}]}"
+        read -r i mode <<<"$v"
+        [[ $mode == stopped ]] && pulse_stop
+        ms="$(launch_ms "$i")"
+        [[ $mode == stopped ]] && { pulse_go; sleep 0.3; }
+        if [[ -n "$ms" ]]; then DOCK[$v]+="$ms "; else DOCK_FAILED[$v]=$((${DOCK_FAILED[$v]:-0} + 1)); fi
+        sleep 0.4
+    done
+done
+dock_figure() { # median (min–max), and how many launches showed no icon
+    local v=$1 failed=${DOCK_FAILED[$1]:-0}
+    [[ -n "${DOCK[$v]:-}" ]] || { echo "no icon in $LAUNCHES launches"; return; }
+    printf '%s (%s)' "$(median <<<"${DOCK[$v]}")" "$(spread <<<"${DOCK[$v]}")"
+    [[ $failed == 0 ]] || printf ', %d of %d showed none' "$failed" "$LAUNCHES"
+    echo
+}
+
+# ---- wendrel's input, live and with the sound server stopped -------------
+
+declare -A PROBE=() PROBE_FAILED=()
+probe_rounds() { # probe_rounds icon mode
+    local icon=$1 mode=$2 r kind args out
+    for ((r = 0; r < PROBES; r++)); do
+        for kind in hover hotkey wheel; do
+            args=()
+            [[ $kind == hotkey ]] && args=("$HOT_KEY")
+            [[ $kind == wheel ]] && args=("$PROBE_NOTCHES")
+            out="$("$WATCH" "$kind" "$icon" "${args[@]}" 2>>"$LOG")"
+            if [[ -n "$out" ]]; then PROBE[$kind $mode]+="${out%% *} "
+            else PROBE_FAILED[$kind $mode]=$((${PROBE_FAILED[$kind $mode]:-0} + 1)); fi
+        done
+    done
+}
+probe_figure() {
+    local failed=${PROBE_FAILED[$1]:-0}
+    [[ -n "${PROBE[$1]:-}" ]] && printf '%s (%s)' "$(median <<<"${PROBE[$1]}")" "$(spread <<<"${PROBE[$1]}")"
+    [[ $failed == 0 ]] || printf ', %d of %d timed out' "$failed" "$PROBES"
+    echo
+}
+LEVEL_LIVE="" LEVEL_STOPPED=""
+hung_server() { # hung_server icon: every input timed live, then with the server stopped
+    local icon=$1
+    pactl set-sink-volume @DEFAULT_SINK@ 0; sleep 0.5
+    probe_rounds "$icon" live
+    sleep 0.5
+    LEVEL_LIVE="$(volume_word)"
+    pactl set-sink-volume @DEFAULT_SINK@ 0; sleep 0.5
+    pulse_stop
+    probe_rounds "$icon" stopped
+    pulse_go
+    sleep 1  # the server catches up with what waited for it
+    LEVEL_STOPPED="$(volume_word)"
+}
+
+# ---- memory, idle and the wheel, one program at a time -------------------
 
 ROWS=()
-measure() { # measure label version command...
-    local label=$1 version=$2; shift 2
-    # silence at start: each program reads it, and 50 notches up are 50 steps
+measure() { # measure index
+    local i=$1 CMD pid ms icon x y
+    command_of "$i"
     pactl set-sink-volume @DEFAULT_SINK@ 0
-    xdotool mousemove 200 200
-    local before; before="$(tray_windows | awk '{print $1}')"
-    local t0; t0=$(now_ns)
-    "$@" >/dev/null 2>&1 &
-    PID=$!
-    local icon="" i
-    for ((i = 0; i < 2000; i++)); do
-        icon="$(new_icon "$before")" && break
-        kill -0 "$PID" 2>/dev/null || break
-        sleep 0.005
-    done
-    local t1; t1=$(now_ns)
-    if [[ -z "$icon" ]]; then
-        echo "footprint: $label did not dock an icon; left out" >&2
-        kill -9 "$PID" 2>/dev/null; wait "$PID" 2>/dev/null; PID=""
+    pointer_away
+    read -r pid ms icon < <("$WATCH" dock "$PANEL" --timeout 20000 -- "${CMD[@]}" 2>>"$LOG")
+    if [[ -z "${icon:-}" ]]; then
+        echo "footprint: ${LABELS[i]} showed no icon in the tray this time; left out" >&2
         return
     fi
-    local start_ms=$(( (t1 - t0) / 1000000 ))
+    PID=$pid
+    echo "footprint: ${LABELS[i]}: pid $pid, icon $icon" >&2
     sleep 2
-    local rss; rss=$(rss_kib "$PID")
-    local idle_cpu_ms wakeups
-    read -r idle_cpu_ms wakeups < <(count_during "$PID" "$IDLE_SECONDS" true)
+    read -r x y < <(icon_centre "$icon")
+    xdotool mousemove "$x" "$y"; sleep 0.3
+    notches 10 4
+    pointer_away; sleep 1
+    local rss pss private
+    read -r rss pss private < <(memory_kib "$pid")
 
-    local id w h x y
-    read -r id w h x y <<<"$icon"
-    echo "footprint: $label docked in ${start_ms} ms as $id, ${w}x${h} at $x,$y" >&2
-    xdotool mousemove $((x + w / 2)) $((y + h / 2))
-    sleep 1
-    local wheel_cpu_ms
-    read -r wheel_cpu_ms _ < <(count_during "$PID" 5 wheel)
-    local v1 v2
-    read -r v1 v2 <"$DESKTOP_TMP/wheel"
-    xdotool mousemove 200 200
-    kill "$PID" 2>/dev/null
-    for ((i = 0; i < 30; i++)); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$PID" 2>/dev/null; wait "$PID" 2>/dev/null; PID=""
-    ROWS+=("| $label | $version | $start_ms | $rss | $idle_cpu_ms | $wakeups | $wheel_cpu_ms | 0 → $v1 → $v2 |")
+    local idle_ms wakeups
+    read -r idle_ms wakeups < <(count_during "$pid" sleep_idle)
+
+    pactl set-sink-volume @DEFAULT_SINK@ 0; sleep 0.5
+    xdotool mousemove "$x" "$y"; sleep 0.5
+    local up_ms up_sound down_ms down_sound v1 v2
+    { read -r up_ms _; read -r up_sound _; } < <(count_during "$pid $DESKTOP_PULSE_PID" notches 50 4)
+    v1="$(volume_word)"
+    { read -r down_ms _; read -r down_sound _; } < <(count_during "$pid $DESKTOP_PULSE_PID" notches 50 5)
+    v2="$(volume_word)"
+    pointer_away
+    local wheel_ms sound_ms
+    wheel_ms="$(awk -v a="$up_ms" -v b="$down_ms" 'BEGIN {printf "%.1f", a + b}')"
+    sound_ms="$(awk -v a="$up_sound" -v b="$down_sound" 'BEGIN {printf "%.1f", a + b}')"
+
+    [[ $i == "$WENDREL" ]] && { sleep 0.5; hung_server "$icon"; }
+
+    kill "$pid" 2>/dev/null
+    for ((k = 0; k < 30; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null; PID=""
+    local stopped="-"
+    [[ $i == "$WENDREL" || $i == "$FLOOR" ]] && stopped="$(dock_figure "$i stopped")"
+    ROWS+=("| ${LABELS[i]} | ${VERSIONS[i]} | $(dock_figure "$i live") | $stopped | $rss | $pss | $private | $idle_ms | $wakeups | $wheel_ms | $sound_ms | 0 → $(percent "$v1") → $(percent "$v2") |")
+    declare -g "FIG_${i}_private=$private" "FIG_${i}_wheel=$wheel_ms" "FIG_${i}_wakeups=$wakeups"
     sleep 1
 }
 
 HAVE_PERF=0
 perf stat -e task-clock -x, -o /dev/null -- true >/dev/null 2>&1 && HAVE_PERF=1
-[[ -x "$BIN" ]] || { echo "footprint: no program at $BIN" >&2; exit 1; }
-desktop_start 1024x768 || exit 1
+for i in "${ACTIVE[@]}"; do measure "$i"; done
 
-measure wendrel "$(git -C "$ROOT" describe --always --dirty 2>/dev/null || echo -)" "$BIN"
-command -v pasystray >/dev/null && measure pasystray "$(version_of pasystray)" pasystray --no-notify
-command -v pnmixer >/dev/null && measure pnmixer "$(version_of pnmixer)" pnmixer
-command -v volumeicon >/dev/null && measure volumeicon-alsa "$(version_of volumeicon-alsa)" volumeicon
-
+cpu_model() { awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo; }
 echo
-echo "| program | version | start-up to icon docked (ms) | RSS (KiB) | CPU, ${IDLE_SECONDS} s idle (ms) | wake-ups, ${IDLE_SECONDS} s idle | CPU, 100 wheel notches (ms) | sink (right) over the notches |"
-echo "|---|---|---:|---:|---:|---:|---:|---|"
+echo "| program | version | launch → icon shown, median (min–max) ms | same, sound server stopped, ms | RSS (KiB) | PSS (KiB) | private (KiB) | CPU, ${IDLE_SECONDS} s idle (ms) | wake-ups, ${IDLE_SECONDS} s idle | CPU, 100 wheel notches (ms) | sound server CPU, same notches (ms) | sink (right) over the notches |"
+echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
 printf '%s\n' "${ROWS[@]}"
 echo
+echo "| wendrel's input, timed to the level window | live sound server, median (min–max) ms | sound server stopped, median (min–max) ms |"
+echo "|---|---:|---:|"
+echo "| pointer onto the icon → window shown | $(probe_figure "hover live") | $(probe_figure "hover stopped") |"
+echo "| hot key ($HOT_KEY), then onto the icon → shown | $(probe_figure "hotkey live") | $(probe_figure "hotkey stopped") |"
+echo "| $PROBE_NOTCHES wheel notches, then onto the window → hidden | $(probe_figure "wheel live") | $(probe_figure "wheel stopped") |"
+echo
+echo "Level written once the stopped server ran again: $LEVEL_STOPPED ($(percent "$LEVEL_STOPPED")); the same $((PROBES * (1 + PROBE_NOTCHES))) steps with a live server: $LEVEL_LIVE ($(percent "$LEVEL_LIVE"))."
+echo
+echo "$LAUNCHES launches a program, interleaved; memory after start-up and 10 notches (smaps_rollup; private = Private_Clean + Private_Dirty)."
 echo "CPU time and context switches counted by $([[ $HAVE_PERF == 1 ]] && echo "perf stat (task-clock, context-switches)" || echo "/proc/<pid>/task/*/{schedstat,status}"), all threads."
-echo "Xvfb 1024x768x24, trayer, PulseAudio $(pulseaudio --version 2>/dev/null | awk '{print $2}') with a null sink; $(nproc) cores; $(date -u +%Y-%m-%d)."
+echo "Xvfb 1024x768x24, trayer $(version_of trayer), PulseAudio $(pulseaudio --version 2>/dev/null | awk '{print $2}') with a null sink; $(nproc) cores, $(cpu_model); $(date -u +%Y-%m-%d)."
+
+[[ $CHECK == 1 ]] || exit 0
+
+# ---- goals ----------------------------------------------------------------
+
+MISSED=0
+goal() { # goal figure-text goal-text met(0/1)
+    local verdict=met
+    [[ $4 == 1 ]] || { verdict=MISSED; MISSED=$((MISSED + 1)); }
+    echo "| $1 | $2 | $3 | $verdict |"
+}
+holds() { awk "BEGIN {exit !($1)}"; }
+# The input of a program whose sound server hangs stays as fast as with a
+# live one: within a fifth and a millisecond of it, which noise stays inside
+# and a call that waits on the server does not.
+as_fast() { # as_fast label key-stopped key-live(median list) failed-count
+    local label=$1 stopped live failed=$4
+    stopped="$(median <<<"${2}")"; live="$(median <<<"${3}")"
+    local bound; bound="$(awk -v l="$live" 'BEGIN {printf "%.1f", l * 1.2 + 1}')"
+    local ok=0
+    [[ $failed == 0 && $stopped != - && $live != - ]] && holds "$stopped <= $bound" && ok=1
+    local text="$stopped ms"
+    [[ $failed == 0 ]] || text="$failed timed out"
+    goal "$label" "$text" "≤ 1.2 × $live ms (live) + 1 = $bound ms" "$ok"
+}
+
+echo
+echo "| goal | figure | target | |"
+echo "|---|---:|---|---|"
+floor_ms="$(median <<<"${DOCK[$FLOOR live]:-}")"
+wendrel_ms="$(median <<<"${DOCK[$WENDREL live]:-}")"
+bound="$(awk -v f="$floor_ms" 'BEGIN {printf "%.1f", f * 1.4}')"
+ok=0; [[ $wendrel_ms != - && -z "${DOCK_FAILED[$WENDREL live]:-}" ]] && holds "$wendrel_ms <= $bound" && ok=1
+goal "launch → icon shown, median" "$wendrel_ms ms" "≤ 1.4 × $floor_ms ms (floor) = $bound ms" "$ok"
+as_fast "launch → icon shown, sound server stopped, median" "${DOCK[$WENDREL stopped]:-}" "${DOCK[$WENDREL live]:-}" \
+    "${DOCK_FAILED[$WENDREL stopped]:-0}"
+as_fast "hover → level window, sound server stopped, median" "${PROBE[hover stopped]:-}" "${PROBE[hover live]:-}" \
+    "${PROBE_FAILED[hover stopped]:-0}"
+as_fast "hot key, then hover → window, server stopped, median" "${PROBE[hotkey stopped]:-}" "${PROBE[hotkey live]:-}" \
+    "${PROBE_FAILED[hotkey stopped]:-0}"
+as_fast "wheel, then onto window → hidden, server stopped, median" "${PROBE[wheel stopped]:-}" "${PROBE[wheel live]:-}" \
+    "${PROBE_FAILED[wheel stopped]:-0}"
+ok=0; [[ -n "$LEVEL_STOPPED" && "$LEVEL_STOPPED" == "$LEVEL_LIVE" ]] && ok=1
+goal "level written once the stopped server runs again" "${LEVEL_STOPPED:-none} ($(percent "$LEVEL_STOPPED"))" \
+    "= ${LEVEL_LIVE:-?}, the same steps live" "$ok"
+private="$(eval echo "\${FIG_${WENDREL}_private:-}")"
+ok=0; [[ -n "$private" ]] && holds "$private <= 1024" && ok=1
+goal "private memory after start-up and 10 notches" "${private:-?} KiB" "≤ 1.0 MiB (1024 KiB)" "$ok"
+wheel="$(eval echo "\${FIG_${WENDREL}_wheel:-}")"
+ok=0; [[ -n "$wheel" ]] && holds "$wheel <= 10" && ok=1
+goal "client CPU for 100 wheel notches" "${wheel:-?} ms" "≤ 10 ms" "$ok"
+wakeups="$(eval echo "\${FIG_${WENDREL}_wakeups:-}")"
+ok=0; [[ "$wakeups" == 0 ]] && ok=1
+goal "wake-ups over ${IDLE_SECONDS} s idle" "${wakeups:-?}" "0" "$ok"
+for bits in 64 32; do
+    exe="$ROOT/build/win$bits/app/Wendrel.exe"
+    if [[ -f "$exe" ]]; then
+        size=$(stat -c %s "$exe")
+        ok=0; ((size <= 200 * 1024)) && ok=1
+        goal "Wendrel.exe, $bits-bit" "$((size / 1024)) KiB ($size bytes)" "≤ 200 KiB" "$ok"
+    else
+        echo "| Wendrel.exe, $bits-bit | not built | ≤ 200 KiB | - |"
+    fi
+done
+echo
+echo "goals: $MISSED missed"
+((MISSED == 0))
