@@ -294,6 +294,10 @@ HAVE_PERF=0
 perf stat -e task-clock -x, -o /dev/null -- true >/dev/null 2>&1 && HAVE_PERF=1
 for i in "${ACTIVE[@]}"; do measure "$i"; done
 
+# What the watcher had to say (a program that would not end, a probe that
+# timed out), once each.
+grep '^traywatch:' "$LOG" | sort | uniq -c >&2
+
 cpu_model() { awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo; }
 echo
 echo "| program | version | launch → icon shown, median (min–max) ms | same, sound server stopped, ms | RSS (KiB) | PSS (KiB) | private (KiB) | CPU, ${IDLE_SECONDS} s idle (ms) | wake-ups, ${IDLE_SECONDS} s idle | CPU, 100 wheel notches (ms) | sound server CPU, same notches (ms) | sink (right) over the notches |"
@@ -366,8 +370,8 @@ wakeups="$(eval echo "\${FIG_${WENDREL}_wakeups:-}")"
 ok=0; [[ "$wakeups" == 0 ]] && ok=1
 goal "wake-ups over ${IDLE_SECONDS} s idle" "${wakeups:-?}" "0" "$ok"
 for bits in 64 32; do
-    exe="$ROOT/build/win$bits/app/Wendrel.exe"
-    if [[ -f "$exe" ]]; then
+    exe="$(find "$ROOT/build/win$bits/app" -maxdepth 1 -iname wendrel.exe 2>/dev/null | head -n 1)"
+    if [[ -n "$exe" ]]; then
         size=$(stat -c %s "$exe")
         ok=0; ((size <= 200 * 1024)) && ok=1
         goal "Wendrel.exe, $bits-bit" "$((size / 1024)) KiB ($size bytes)" "≤ 200 KiB" "$ok"

@@ -26,7 +26,8 @@
  *                                 up and the pointer onto that window
  *                                 -> it unmaps (moved onto, it hides)
  *       Each prints "MS WINDOW": the milliseconds from its first timed
- *       input to the event, and the window that showed; it then takes the pointer away and waits for the window to go.
+ *       input to the event, and the window that showed; it then takes the
+ *       pointer away and waits for the window to go.
  *       Input is made with XTest, as xdotool makes it.
  *
  * Exits 1 when what it waits for does not come within the timeout (10 s
@@ -152,16 +153,16 @@ static void stop_child(pid_t pid) {
 }
 
 static int dock(Display *d, Window tray, int stop, int timeout_ms, char **argv) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, tray, &a)) {
+        fprintf(stderr, "traywatch: no window 0x%lx for the tray\n", tray);
+        return 2;
+    }
     static struct tray_tree t;
-    memset(&t, 0, sizeof t);
     t.tray = tray;
     t.client_mask = ~((struct _XDisplay *)d)->resource_mask;
     follow(d, &t, tray, 1);
     XSync(d, False);
-    if (t.own_count == 0) {
-        fprintf(stderr, "traywatch: no tray window 0x%lx\n", tray);
-        return 2;
-    }
 
     fflush(stdout);
     const long long t0 = now_ns();
@@ -197,7 +198,10 @@ static int dock(Display *d, Window tray, int stop, int timeout_ms, char **argv) 
         if (t.icon && viewable(d, t.icon)) ms = ms_since(t0);
     }
     if (ms < 0) {
-        fprintf(stderr, "traywatch: %s showed no icon in the tray within %d ms\n", argv[0], timeout_ms);
+        if (child_ended)
+            fprintf(stderr, "traywatch: %s ended before its icon showed in the tray\n", argv[0]);
+        else
+            fprintf(stderr, "traywatch: %s showed no icon in the tray within %d ms\n", argv[0], timeout_ms);
         stop_child(pid);
         return 1;
     }
