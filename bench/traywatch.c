@@ -97,7 +97,10 @@ struct tray_tree {
     int own_count;
     Window old[MAX_WINDOWS]; /* other clients' windows already docked before the launch */
     int old_count;
-    Window icon; /* the newcomer, once seen */
+    /* Newcomers: a program may dock a window and replace it with another
+     * before anything shows (some GTK programs do), so each one counts. */
+    Window icons[MAX_WINDOWS];
+    int icon_count;
 };
 
 static int contains(const Window *set, int n, Window w) {
@@ -116,8 +119,9 @@ static void follow(Display *d, struct tray_tree *t, Window w, int starting) {
     if (foreign(t, w)) {
         if (starting) {
             if (t->old_count < MAX_WINDOWS) t->old[t->old_count++] = w;
-        } else if (!t->icon && !contains(t->old, t->old_count, w)) {
-            t->icon = w;
+        } else if (!contains(t->old, t->old_count, w) && !contains(t->icons, t->icon_count, w) &&
+                   t->icon_count < MAX_WINDOWS) {
+            t->icons[t->icon_count++] = w;
         }
         return;
     }
@@ -181,6 +185,7 @@ static int dock(Display *d, Window tray, int stop, int timeout_ms, char **argv) 
 
     const long long deadline = t0 + (long long)timeout_ms * 1000000LL;
     double ms = -1;
+    Window icon = None;
     XEvent ev;
     while (ms < 0 && next_event(d, &ev, deadline, pid)) {
         switch (ev.type) {
@@ -195,7 +200,11 @@ static int dock(Display *d, Window tray, int stop, int timeout_ms, char **argv) 
             break;
         }
         /* any map in the tree may be the last one the icon waited for */
-        if (t.icon && viewable(d, t.icon)) ms = ms_since(t0);
+        for (int i = 0; i < t.icon_count && ms < 0; ++i)
+            if (viewable(d, t.icons[i])) {
+                ms = ms_since(t0);
+                icon = t.icons[i];
+            }
     }
     if (ms < 0) {
         if (child_ended)
@@ -205,7 +214,7 @@ static int dock(Display *d, Window tray, int stop, int timeout_ms, char **argv) 
         stop_child(pid);
         return 1;
     }
-    printf("%d %.2f 0x%lx\n", (int)pid, ms, t.icon);
+    printf("%d %.2f 0x%lx\n", (int)pid, ms, icon);
     fflush(stdout);
     if (stop) {
         stop_child(pid);
