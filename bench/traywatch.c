@@ -263,10 +263,10 @@ static void away(Display *d, Window shown) {
     }
 }
 
-static int key_codes(Display *d, const char *spec, KeyCode *codes, int max) {
+static int key_codes(Display *d, const char *combo, KeyCode *codes, int max) {
     char buf[128];
     int n = 0;
-    snprintf(buf, sizeof buf, "%s", spec);
+    snprintf(buf, sizeof buf, "%s", combo);
     for (char *save = NULL, *part = strtok_r(buf, "+", &save); part; part = strtok_r(NULL, "+", &save)) {
         const char *name = strcmp(part, "alt") == 0     ? "Alt_L"
                            : strcmp(part, "ctrl") == 0  ? "Control_L"
