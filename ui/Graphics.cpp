@@ -120,23 +120,4 @@ void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
     Reattach();
 }
 
-void TBitmap::LoadFromFile(const std::string& path) {
-    // Plain stdio: the stream library would bring its locale machinery into
-    // every executable that links this file.
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[16384];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw std::runtime_error("cannot read " + path);
-    try {
-        LoadFromMemory(bytes.data(), bytes.size());
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error(path + ": " + e.what());
-    }
-}
-
 }  // namespace wendrel::ui

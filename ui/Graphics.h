@@ -80,10 +80,9 @@ public:
     const TCanvas& Canvas() const { return canvas_; }
     const TSurface& Surface() const { return surface_; }
 
-    // Decodes a Windows bitmap (.bmp) file image.  Throws std::runtime_error
+    // Decodes a Windows bitmap (.bmp) file image.  Throws ImageError
     // with a message that says what is wrong when the data is not one.
     void LoadFromMemory(const std::uint8_t* data, std::size_t size);
-    void LoadFromFile(const std::string& path);
     void CopyFrom(const TBitmap& other);
 
 private:

@@ -1,7 +1,6 @@
 #include "ui/ImageCodec.h"
 
 #include <limits>
-#include <stdexcept>
 #include <string>
 
 #define STBI_ONLY_BMP
@@ -34,10 +33,10 @@ std::uint32_t Le(const std::uint8_t* p, int bytes) {
 // decode to a picture with black rows.  An uncompressed bitmap's pixel data
 // has a known size: refuse the file when it is shorter than that.
 void CheckComplete(const std::uint8_t* data, std::size_t size) {
-    if (size < 18) throw std::runtime_error("truncated bitmap: the header is incomplete");
+    if (size < 18) throw ImageError("truncated bitmap: the header is incomplete");
     const std::uint32_t headerSize = Le(data + 14, 4);
     const bool core = headerSize == 12;
-    if (size < 14 + std::size_t{core ? 12u : 16u}) throw std::runtime_error("truncated bitmap: the header is incomplete");
+    if (size < 14 + std::size_t{core ? 12u : 16u}) throw ImageError("truncated bitmap: the header is incomplete");
     const std::uint64_t offset = Le(data + 10, 4);
     const std::int64_t width = core ? Le(data + 18, 2) : static_cast<std::int32_t>(Le(data + 18, 4));
     const std::int64_t height = core ? Le(data + 20, 2) : static_cast<std::int32_t>(Le(data + 22, 4));
@@ -50,7 +49,7 @@ void CheckComplete(const std::uint8_t* data, std::size_t size) {
     if (width > STBI_MAX_DIMENSIONS || rows > STBI_MAX_DIMENSIONS) return;  // refused below
     const std::uint64_t needed = offset + stride * rows;
     if (size < needed)
-        throw std::runtime_error("truncated bitmap: " + std::to_string(size) + " bytes where the pixel data needs " +
+        throw ImageError("truncated bitmap: " + std::to_string(size) + " bytes where the pixel data needs " +
                                  std::to_string(needed));
 }
 
@@ -58,13 +57,13 @@ void CheckComplete(const std::uint8_t* data, std::size_t size) {
 
 DecodedImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size < 2 || data[0] != 'B' || data[1] != 'M')
-        throw std::runtime_error("not a Windows bitmap (no 'BM' signature)");
+        throw ImageError("not a Windows bitmap (no 'BM' signature)");
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw std::runtime_error("bitmap file too large");
+        throw ImageError("bitmap file too large");
     CheckComplete(data, size);
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgb = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);
-    if (rgb == nullptr) throw std::runtime_error(std::string("malformed bitmap: ") + stbi_failure_reason());
+    if (rgb == nullptr) throw ImageError(std::string("malformed bitmap: ") + stbi_failure_reason());
     DecodedImage img;
     img.width = w;
     img.height = h;

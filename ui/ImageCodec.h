@@ -3,9 +3,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace wendrel::ui {
+
+// What is wrong with a picture's bytes.  Not std::runtime_error: that one
+// carries its message in the C++ runtime's older string type, and using it
+// would link a second string implementation into every executable.
+class ImageError : public std::exception {
+public:
+    explicit ImageError(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
 
 struct DecodedImage {
     std::int32_t width = 0;
@@ -13,7 +28,7 @@ struct DecodedImage {
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top-down
 };
 
-// Throws std::runtime_error saying what is wrong when the bytes are not a
+// Throws ImageError saying what is wrong when the bytes are not a
 // readable Windows bitmap.  Pictures larger than 16384 pixels a side are
 // refused rather than allocated.
 DecodedImage DecodeBmp(const std::uint8_t* data, std::size_t size);

@@ -2,10 +2,14 @@
 # WENDREL_MINGW_TRIPLE, then includes this file.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# The posix-thread flavour gives the full C++ thread library; linked
-# statically it adds no DLL.
-set(CMAKE_C_COMPILER   ${WENDREL_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${WENDREL_MINGW_TRIPLE}-g++-posix)
+# The win32-thread flavour: the program has no threads of its own, and the
+# posix flavour would link its thread library (26 KB) into the executable
+# for nothing.
+if(NOT DEFINED WENDREL_MINGW_FLAVOUR)
+  set(WENDREL_MINGW_FLAVOUR win32)
+endif()
+set(CMAKE_C_COMPILER   ${WENDREL_MINGW_TRIPLE}-gcc-${WENDREL_MINGW_FLAVOUR})
+set(CMAKE_CXX_COMPILER ${WENDREL_MINGW_TRIPLE}-g++-${WENDREL_MINGW_FLAVOUR})
 set(CMAKE_RC_COMPILER  ${WENDREL_MINGW_TRIPLE}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${WENDREL_MINGW_TRIPLE})

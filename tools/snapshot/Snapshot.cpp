@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "app/WendrelForm.h"
 #include "indicator/LevelWindow.h"
+#include "ui/ImageCodec.h"
 #include "platform/sim/SimPlatform.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -105,7 +106,7 @@ void LoadSkin(const std::string& path, ui::TBitmap& skin) {
     CheckSkinHeader(path, bytes);
     try {
         skin.LoadFromMemory(bytes.data(), bytes.size());
-    } catch (const std::runtime_error& e) {
+    } catch (const ui::ImageError& e) {
         throw std::runtime_error(path + ": " + e.what());
     }
     CheckSkinSize(path, skin.Width(), skin.Height());  // and as decoded, whatever kind of header it had
