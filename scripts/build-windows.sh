@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the Windows program twice with Debian's mingw-w64 cross compilers:
+# Builds the Windows program twice with Debian's mingw-w64 cross compilers
+# (warnings are errors):
 #   build/win64  x86_64  and  build/win32  i686
 # (under $WENDREL_BUILD_ROOT instead of build/ when that is set)
 # then prints each executable's size and the DLLs it imports (system DLLs
@@ -15,7 +16,7 @@ for pair in win64:x86_64 win32:i686; do
     dir=$root/${pair%%:*}
     arch=${pair#*:}
     cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
-        -DCMAKE_BUILD_TYPE="$config" -DWENDREL_TESTS=OFF -DWENDREL_BENCH=OFF
+        -DCMAKE_BUILD_TYPE="$config" -DWENDREL_WERROR=ON -DWENDREL_TESTS=OFF -DWENDREL_BENCH=OFF
     cmake --build "$dir" -j "$jobs" --target wendrel
 done
 

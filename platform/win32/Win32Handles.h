@@ -38,6 +38,11 @@ public:
 
     Type get() const { return h_; }
     explicit operator bool() const { return h_ != Traits::Invalid(); }
+    // For out-parameters: frees what is held and hands out the slot.
+    Type* put() {
+        reset();
+        return &h_;
+    }
     // Gives the handle up without freeing it (e.g. a region handed to the
     // window by SetWindowRgn belongs to the system from then on).
     Type release() { return std::exchange(h_, Traits::Invalid()); }
@@ -81,6 +86,12 @@ struct HookTraits {
     static Type Invalid() { return nullptr; }
     static void Close(Type h) { ::UnhookWindowsHookEx(h); }
 };
+// A string a COM method allocated for its caller (a device id, say).
+struct CoTaskStringTraits {
+    using Type = LPWSTR;
+    static Type Invalid() { return nullptr; }
+    static void Close(Type s) { ::CoTaskMemFree(s); }
+};
 
 using UniqueWindow = Unique<WindowTraits>;
 using UniqueRegion = Unique<GdiTraits<HRGN>>;
@@ -90,6 +101,7 @@ using UniqueMemDc = Unique<MemDcTraits>;
 using UniqueMenu = Unique<MenuTraits>;
 using UniqueIcon = Unique<IconTraits>;
 using UniqueHook = Unique<HookTraits>;
+using CoTaskString = Unique<CoTaskStringTraits>;
 
 // A device context borrowed from a window with GetDC.
 class WindowDc {
@@ -143,6 +155,17 @@ template <class T>
 class ComPtr {
 public:
     ComPtr() = default;
+    // Takes over a reference the caller already holds (a new object's first).
+    static ComPtr Adopt(T* p) {
+        ComPtr c;
+        c.p_ = p;
+        return c;
+    }
+    // A reference of its own to an object someone else holds.
+    static ComPtr Share(T* p) {
+        if (p) p->AddRef();
+        return Adopt(p);
+    }
     ~ComPtr() { reset(); }
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;

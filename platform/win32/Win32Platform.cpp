@@ -32,7 +32,7 @@ LRESULT CALLBACK WindowProcEntry(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-Win32Platform::Win32Platform() {
+Win32Platform::Win32Platform(EnumeratorSource openEnumerator, WaveVolume wave) : volume_(openEnumerator(), wave) {
     instance_ = this;
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
 
@@ -59,6 +59,7 @@ void Win32Platform::DestroyAll() {
     // The layer may already be gone: nothing said while tearing down (the
     // activation changes of destroyed windows) may reach it.
     dispatcher_ = nullptr;
+    volume_.Watch(nullptr);
     wheelHook_.reset();
     wheelTarget_ = nullptr;
     hint_.reset();
@@ -230,8 +231,6 @@ MonitorArea Win32Platform::MonitorAt(Point p) {
     return {rect(info.rcMonitor), rect(info.rcWork)};
 }
 
-void Win32Platform::CaptureWheel(Handle) {}
-
 Handle Win32Platform::ForegroundWindow() { return ToHandle(::GetForegroundWindow()); }
 
 bool Win32Platform::MakeForegroundWindow(Handle window) {
@@ -271,7 +270,7 @@ bool Win32Platform::VolumeRead(VolumeLevel& level) {
     level.aboveFull = false;
     return volume_.Read(level.word);
 }
-void Win32Platform::WatchVolume(Handle) {}
+void Win32Platform::WatchVolume(Handle window) { volume_.Watch(ToHwnd(window)); }
 bool Win32Platform::VolumeWrite(std::uint32_t word) { return volume_.Write(word); }
 
 }  // namespace wendrel::plat::win32

@@ -5,10 +5,11 @@
 //   Win32Windows.cpp   window classes, the window procedure, create / show /
 //                      move / shape / present
 //   Win32Wheel.cpp     the low-level mouse hook that brings the wheel to the
-//                      level window while it is shown
+//                      level window while hover has it shown
 //   Win32Tray.cpp      the notification-area icon and "TaskbarCreated"
 //   Win32Menu.cpp      pop-up menu, message box, hint window, shell open
 //   Win32Volume.cpp    the volume word (Core Audio, wave mapper fallback)
+//   Win32VolumeNotify.cpp  Core Audio's notifications, posted to the watcher
 #pragma once
 
 #include "platform/Platform.h"
@@ -52,7 +53,11 @@ struct TrayEntry {
 
 class Win32Platform final : public Platform {
 public:
-    Win32Platform();
+    // The volume lives in the system's Core Audio and wave mapper; the
+    // backend's tests hand in their own.
+    using EnumeratorSource = ComPtr<IMMDeviceEnumerator> (*)();
+    explicit Win32Platform(EnumeratorSource openEnumerator = &OpenSystemEnumerator,
+                           WaveVolume wave = SystemWaveVolume());
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
@@ -112,12 +117,15 @@ public:
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void RunTimerProc(HWND hwnd, UINT_PTR id, DWORD time);
     bool OnLowLevelWheel(const MSLLHOOKSTRUCT& info);
+    // Whether the low-level wheel hook is in place now: it must exist only
+    // while a window shown by hover takes the wheel.
+    bool WheelCaptured() const { return static_cast<bool>(wheelHook_); }
 
 private:
     WindowRecord* Find(HWND hwnd);
     void Deliver(HWND hwnd, std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void Paint(WindowRecord& rec);
-    void UpdateWheelHook();
+    void ReleaseWheel(HWND hidden);
     void DestroyAll();
 
     static Win32Platform* instance_;
@@ -132,14 +140,14 @@ private:
     std::map<std::pair<HWND, UINT>, TrayEntry> trays_;
 
     UniqueHook wheelHook_;
-    HWND wheelTarget_ = nullptr;  // the shown level window the hook feeds
+    HWND wheelTarget_ = nullptr;  // the window hover has shown, that the hook feeds
 
     UniqueWindow hint_;
     std::wstring hintText_;
     UniqueFont hintFont_;
 
     UINT taskbarCreated_ = 0;
-    VolumeDevice volume_;
+    VolumeDevice volume_;  // after com_: the enumerator is made in the apartment it opens
 
     friend LRESULT CALLBACK HintProc(HWND, UINT, WPARAM, LPARAM);
 };

@@ -1,47 +1,105 @@
 // Volume word on the default render endpoint (Core Audio), falling back to
 // the wave mapper (winmm) where Core Audio is not available.
 //
-// Every call looks the default endpoint up afresh: the user may switch the
-// output device while the program runs, and the word must follow what is
-// heard now.  Failures are silent: the caller only learns false.
+// The user may switch the output device while the program runs, and every
+// step must act on the device heard at that moment.  So every call asks the
+// enumerator for the default endpoint and compares its id with the one in
+// hand: both are answered inside this process, from the device list the
+// enumerator keeps.  Only when the id differs is the new endpoint's volume
+// interface activated (the part that goes to the audio service) and the
+// level watch moved to it.  No notification needs to have arrived first.
+// Failures are silent: the caller only learns false.
 #include "platform/win32/Win32Volume.h"
 
-#include "platform/win32/Win32Handles.h"
-
-#include <endpointvolume.h>
-#include <mmdeviceapi.h>
 #include <mmsystem.h>
+
+#include <utility>
 
 namespace wendrel::plat::win32 {
 
 namespace {
 
-// The endpoint's volume interface, or empty when Core Audio cannot give one
-// (no Core Audio at all, no output device, or the service is down).
-ComPtr<IAudioEndpointVolume> OpenDefaultEndpoint() {
-    ComPtr<IAudioEndpointVolume> volume;
-    ComPtr<IMMDeviceEnumerator> enumerator;
-    if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
-                                  __uuidof(IMMDeviceEnumerator), enumerator.put_void())))
-        return volume;
-    ComPtr<IMMDevice> device;
-    if (FAILED(enumerator->GetDefaultAudioEndpoint(eRender, eConsole, device.put()))) return volume;
-    if (FAILED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
-                                volume.put_void())))
-        volume.reset();
-    return volume;
+HWAVEOUT WaveMapper() { return reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(WAVE_MAPPER)); }
+
+bool WaveRead(std::uint32_t& word) {
+    DWORD w = 0;
+    if (::waveOutGetVolume(WaveMapper(), &w) != MMSYSERR_NOERROR) return false;
+    word = w;
+    return true;
 }
 
-std::uint16_t Left(std::uint32_t w) { return static_cast<std::uint16_t>(w & 0xFFFF); }
-std::uint16_t Right(std::uint32_t w) { return static_cast<std::uint16_t>(w >> 16); }
+bool WaveWrite(std::uint32_t word) { return ::waveOutSetVolume(WaveMapper(), word) == MMSYSERR_NOERROR; }
+
 std::uint32_t Word(std::uint16_t left, std::uint16_t right) {
     return static_cast<std::uint32_t>(left) | (static_cast<std::uint32_t>(right) << 16);
 }
 
 }  // namespace
 
-VolumeDevice::VolumeDevice() = default;
-VolumeDevice::~VolumeDevice() = default;
+WaveVolume SystemWaveVolume() { return {&WaveRead, &WaveWrite}; }
+
+ComPtr<IMMDeviceEnumerator> OpenSystemEnumerator() {
+    ComPtr<IMMDeviceEnumerator> enumerator;
+    if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+                                  __uuidof(IMMDeviceEnumerator), enumerator.put_void())))
+        enumerator.reset();
+    return enumerator;
+}
+
+VolumeDevice::VolumeDevice(ComPtr<IMMDeviceEnumerator> enumerator, WaveVolume wave)
+    : enumerator_(std::move(enumerator)), wave_(wave) {}
+
+// The watch ends before the endpoint and the enumerator it is registered
+// with are released.
+VolumeDevice::~VolumeDevice() { Watch(nullptr); }
+
+void VolumeDevice::DropEndpoint() {
+    levelWatch_.reset();
+    endpoint_.reset();
+    endpointId_.clear();
+}
+
+// The volume interface of the endpoint that is the default one now, or null
+// when Core Audio has none to give (no Core Audio, no output device, the
+// service down).
+IAudioEndpointVolume* VolumeDevice::DefaultEndpoint() {
+    if (!enumerator_) return nullptr;
+    ComPtr<IMMDevice> device;
+    if (FAILED(enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, device.put())) || !device) {
+        DropEndpoint();
+        return nullptr;
+    }
+    CoTaskString id;
+    // A device without an id cannot be recognised again: it is taken afresh
+    // every time.
+    const bool named = SUCCEEDED(device->GetId(id.put())) && id;
+    if (endpoint_ && named && endpointId_ == id.get()) return endpoint_.get();
+
+    ComPtr<IAudioEndpointVolume> volume;
+    if (FAILED(device->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr, volume.put_void())) ||
+        !volume) {
+        DropEndpoint();
+        return nullptr;
+    }
+    DropEndpoint();  // the watch leaves the old endpoint before it goes
+    endpoint_ = std::move(volume);
+    if (named) endpointId_ = id.get();
+    if (notifier_) levelWatch_ = LevelWatch(endpoint_.get(), notifier_.get());
+    return endpoint_.get();
+}
+
+void VolumeDevice::Watch(HWND window) {
+    // Whatever watched before hears nothing more, not even from a
+    // notification already under way on another thread.
+    if (notifier_) notifier_->Stop();
+    levelWatch_.reset();
+    deviceWatch_.reset();
+    notifier_.reset();
+    if (!window || !enumerator_) return;
+    notifier_ = VolumeNotifier::Make(window);
+    deviceWatch_ = DeviceWatch(enumerator_.get(), notifier_.get());
+    if (DefaultEndpoint() && !levelWatch_) levelWatch_ = LevelWatch(endpoint_.get(), notifier_.get());
+}
 
 bool VolumeDevice::EndpointRead(IAudioEndpointVolume* volume, std::uint32_t& word) {
     UINT channels = 0;
@@ -56,32 +114,30 @@ bool VolumeDevice::EndpointRead(IAudioEndpointVolume* volume, std::uint32_t& wor
     return true;
 }
 
+// Every channel is written, also after one has refused: a step to 0 must
+// silence all the channels it can.
 bool VolumeDevice::EndpointWrite(IAudioEndpointVolume* volume, std::uint32_t word) {
     UINT channels = 0;
     if (FAILED(volume->GetChannelCount(&channels)) || channels == 0) return false;
-    if (channels == 1)
-        return SUCCEEDED(volume->SetChannelVolumeLevelScalar(0, WordChannelToScalar(Right(word)), nullptr));
-    const bool l = SUCCEEDED(volume->SetChannelVolumeLevelScalar(0, WordChannelToScalar(Left(word)), nullptr));
-    const bool r = SUCCEEDED(volume->SetChannelVolumeLevelScalar(1, WordChannelToScalar(Right(word)), nullptr));
-    return l && r;
+    bool all = true;
+    for (UINT c = 0; c < channels; ++c) {
+        const float level = WordChannelToScalar(ChannelLevel(word, c, channels));
+        if (FAILED(volume->SetChannelVolumeLevelScalar(c, level, nullptr))) all = false;
+    }
+    return all;
 }
 
 // The wave mapper stands in only when there is no endpoint to talk to; an
 // endpoint that refuses a call is a failure, not a reason to change some
 // other volume instead.
 bool VolumeDevice::Read(std::uint32_t& word) {
-    if (auto volume = OpenDefaultEndpoint()) return EndpointRead(volume.get(), word);
-    DWORD w = 0;
-    if (::waveOutGetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(WAVE_MAPPER)), &w) != MMSYSERR_NOERROR)
-        return false;
-    word = w;
-    return true;
+    if (IAudioEndpointVolume* endpoint = DefaultEndpoint()) return EndpointRead(endpoint, word);
+    return wave_.read(word);
 }
 
 bool VolumeDevice::Write(std::uint32_t word) {
-    if (auto volume = OpenDefaultEndpoint()) return EndpointWrite(volume.get(), word);
-    return ::waveOutSetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(WAVE_MAPPER)), word) ==
-           MMSYSERR_NOERROR;
+    if (IAudioEndpointVolume* endpoint = DefaultEndpoint()) return EndpointWrite(endpoint, word);
+    return wave_.write(word);
 }
 
 }  // namespace wendrel::plat::win32

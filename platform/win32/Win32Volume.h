@@ -3,14 +3,19 @@
 // Since Vista the wave mapper's volume is only the calling program's own
 // audio session, so a program that plays nothing would change nothing a
 // user hears.  The word is therefore read from and written to the default
-// render endpoint's master volume, channel by channel; the wave mapper is
-// used only where the endpoint cannot be reached.
+// render endpoint's volume, channel by channel; the wave mapper is used
+// only where the endpoint cannot be reached.
 #pragma once
+
+#include "platform/win32/Win32Handles.h"
+#include "platform/win32/Win32VolumeNotify.h"
+
+#include <endpointvolume.h>
+#include <mmdeviceapi.h>
 
 #include <cmath>
 #include <cstdint>
-
-struct IAudioEndpointVolume;
+#include <string>
 
 namespace wendrel::plat::win32 {
 
@@ -22,19 +27,60 @@ inline std::uint16_t ScalarToWordChannel(float s) {
     return static_cast<std::uint16_t>(std::lround(static_cast<double>(s) * 65535.0));
 }
 
+// The part of the word one of an endpoint's channels plays at.  Channel 0 is
+// front left and takes the left half; every other channel takes the right
+// half, the one the program steps by and shows: front right, a lone mono
+// channel, and centre, LFE and surround, so that a word of 0 silences them
+// all and no channel plays louder than the level shown.
+inline std::uint16_t ChannelLevel(std::uint32_t word, unsigned channel, unsigned channels) {
+    if (channel == 0 && channels >= 2) return static_cast<std::uint16_t>(word & 0xFFFF);
+    return static_cast<std::uint16_t>(word >> 16);
+}
+
+// The wave mapper's volume word, for systems without Core Audio.
+struct WaveVolume {
+    bool (*read)(std::uint32_t& word);
+    bool (*write)(std::uint32_t word);
+};
+WaveVolume SystemWaveVolume();
+// Core Audio's device enumerator; empty where the system has none.
+ComPtr<IMMDeviceEnumerator> OpenSystemEnumerator();
+
 class VolumeDevice {
 public:
-    VolumeDevice();
+    // Without an enumerator every call goes to the wave mapper.
+    VolumeDevice(ComPtr<IMMDeviceEnumerator> enumerator, WaveVolume wave);
     ~VolumeDevice();
     VolumeDevice(const VolumeDevice&) = delete;
     VolumeDevice& operator=(const VolumeDevice&) = delete;
 
+    // The level of the endpoint that is the default one now.
     bool Read(std::uint32_t& word);
     bool Write(std::uint32_t word);
 
+    // kMsgVolumeChanged to the window on every level change of the default
+    // endpoint and whenever another endpoint becomes the default; null stops.
+    void Watch(HWND window);
+    HWND Watcher() const { return notifier_ ? notifier_->Window() : nullptr; }
+    // Moves to the endpoint that is the default one now, and the level watch
+    // with it: for a window told that the default may have changed.
+    void Follow() { DefaultEndpoint(); }
+
 private:
+    IAudioEndpointVolume* DefaultEndpoint();
+    void DropEndpoint();
     static bool EndpointRead(IAudioEndpointVolume* volume, std::uint32_t& word);
     static bool EndpointWrite(IAudioEndpointVolume* volume, std::uint32_t word);
+
+    ComPtr<IMMDeviceEnumerator> enumerator_;
+    WaveVolume wave_;
+    // The endpoint last found to be the default, and its device id.
+    ComPtr<IAudioEndpointVolume> endpoint_;
+    std::wstring endpointId_;
+    // While a window watches.
+    ComPtr<VolumeNotifier> notifier_;
+    DeviceWatch deviceWatch_;
+    LevelWatch levelWatch_;
 };
 
 }  // namespace wendrel::plat::win32

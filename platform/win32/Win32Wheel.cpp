@@ -3,10 +3,12 @@
 // With that setting on (the default since Windows 10) the system sends the
 // wheel to the window under the pointer -- the taskbar, as the pointer rests
 // on the tray icon -- and the focused level window would never see it.  So
-// while the level window is shown, a low-level mouse hook takes every wheel
-// notch and posts it to that window as an ordinary wheel message; the hook
-// exists only while the window is shown, so the rest of the time nothing of
-// ours sits in the system's input path.
+// while hover has the level window shown, a low-level mouse hook takes every
+// wheel notch and posts it to that window as an ordinary wheel message.  The
+// hook exists only from CaptureWheel until that window hides: a window shown
+// any other way (the start-up show, say) never takes the wheel from the rest
+// of the desktop, and the rest of the time nothing of ours sits in the
+// system's input path.
 #include "platform/win32/Win32Platform.h"
 
 namespace wendrel::plat::win32 {
@@ -23,18 +25,18 @@ LRESULT CALLBACK LowLevelMouse(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void Win32Platform::UpdateWheelHook() {
-    HWND shown = nullptr;
-    for (const auto& [hwnd, rec] : windows_)
-        if (rec->kind == WindowKind::Form && ::IsWindowVisible(hwnd)) {
-            shown = hwnd;
-            break;
-        }
-    wheelTarget_ = shown;
-    if (shown && !wheelHook_)
+void Win32Platform::CaptureWheel(Handle window) {
+    const HWND hwnd = ToHwnd(window);
+    if (!Find(hwnd) || !::IsWindowVisible(hwnd)) return;
+    wheelTarget_ = hwnd;
+    if (!wheelHook_)
         wheelHook_.reset(::SetWindowsHookExW(WH_MOUSE_LL, &LowLevelMouse, ::GetModuleHandleW(nullptr), 0));
-    else if (!shown)
-        wheelHook_.reset();
+}
+
+void Win32Platform::ReleaseWheel(HWND hidden) {
+    if (hidden != wheelTarget_) return;
+    wheelHook_.reset();
+    wheelTarget_ = nullptr;
 }
 
 // True: the notch now goes to the level window alone (swallowed, so it is

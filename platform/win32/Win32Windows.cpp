@@ -127,9 +127,8 @@ void Win32Platform::ShowNativeWindow(Handle window, ShowCommand command) {
         case ShowCommand::Normal: cmd = SW_SHOWNORMAL; break;
         case ShowCommand::NoActivate: cmd = SW_SHOWNOACTIVATE; break;
     }
-    const WindowKind kind = rec->kind;
     ::ShowWindow(ToHwnd(window), cmd);
-    if (kind == WindowKind::Form) UpdateWheelHook();
+    if (command == ShowCommand::Hide) ReleaseWheel(ToHwnd(window));
 }
 
 bool Win32Platform::IsNativeWindowVisible(Handle window) { return ::IsWindowVisible(ToHwnd(window)) != FALSE; }
@@ -241,6 +240,12 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             rec->trackingLeave = false;
             Deliver(hwnd, message, wParam, lParam);
             return 0;
+        case kMsgVolumeChanged:
+            // The default endpoint may be another one now: the level watch
+            // moves to it before the layer reads the level.
+            volume_.Follow();
+            Deliver(hwnd, message, wParam, lParam);
+            return 0;
         case WM_MOUSEWHEEL:
         case WM_HOTKEY:
         case WM_TIMER:
@@ -257,10 +262,8 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
             return 0;
         case WM_NCDESTROY: {
             const LRESULT r = ::DefWindowProcW(hwnd, message, wParam, lParam);
-            if (wheelTarget_ == hwnd) {
-                wheelHook_.reset();
-                wheelTarget_ = nullptr;
-            }
+            ReleaseWheel(hwnd);
+            if (volume_.Watcher() == hwnd) volume_.Watch(nullptr);
             for (auto it = timerProcs_.begin(); it != timerProcs_.end();)
                 it = it->first.first == hwnd ? timerProcs_.erase(it) : std::next(it);
             for (auto it = trays_.begin(); it != trays_.end();) {

@@ -70,6 +70,7 @@ int main() {
         p->ShowNativeWindow(app, ShowCommand::NoActivate);
         p->ShowNativeWindow(app, ShowCommand::Hide);
         p->ShowNativeWindow(form, ShowCommand::Normal);
+        p->CaptureWheel(form);  // as hover shows it: the wheel hook comes and goes with it
         p->Present(form, {narrow.data(), 26, 163}, {0, 28, 26, 162});
         p->ShowHintWindow({100, 100}, "Wendrel\r\nline two");
         p->HideHintWindow();
