@@ -22,8 +22,10 @@ if [ -z "$loader" ] || ! "$loader" --version >/dev/null 2>&1; then
     exit 77
 fi
 
+# GoogleTest needs the C++ thread library, which only the posix-thread
+# flavour of the cross compiler has; the program itself is built without it.
 cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/mingw-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Debug -DWENDREL_TESTS=ON -DWENDREL_WERROR=ON -DWENDREL_BENCH=OFF >/dev/null
+    -DWENDREL_MINGW_FLAVOUR=posix -DCMAKE_BUILD_TYPE=Debug -DWENDREL_TESTS=ON -DWENDREL_WERROR=ON -DWENDREL_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target wendrel_win32_tests
 
 work=$(mktemp -d /tmp/wendrel-win32-tests.XXXXXX)
