@@ -109,8 +109,9 @@ bool Win32Platform::NextMessage(Message& msg) {
     msg.lParam = native.lParam;
     msg.time = native.time;
     msg.pt = {native.pt.x, native.pt.y};
-    // A timer set with a procedure: show the layer its own procedure, as
-    // the message record of the original system does.
+    // A timer set with a procedure: show the layer its own procedure in
+    // lParam, where a native timer message carries the procedure it was set
+    // with.
     // (The system may carry its own token for the trampoline in lParam
     // rather than the address, so the timer is recognised by window and id.)
     if (native.message == WM_TIMER && native.lParam != 0) {
