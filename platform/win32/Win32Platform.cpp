@@ -32,7 +32,8 @@ LRESULT CALLBACK WindowProcEntry(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-Win32Platform::Win32Platform(EnumeratorSource openEnumerator, WaveVolume wave) : volume_(openEnumerator(), wave) {
+Win32Platform::Win32Platform(EnumeratorSource openEnumerator, WaveVolume wave)
+    : openEnumerator_(openEnumerator), wave_(wave) {
     instance_ = this;
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
 
@@ -59,7 +60,7 @@ void Win32Platform::DestroyAll() {
     // The layer may already be gone: nothing said while tearing down (the
     // activation changes of destroyed windows) may reach it.
     dispatcher_ = nullptr;
-    volume_.Watch(nullptr);
+    if (volume_) volume_->Watch(nullptr);
     wheelHook_.reset();
     wheelTarget_ = nullptr;
     hint_.reset();
@@ -108,8 +109,9 @@ bool Win32Platform::NextMessage(Message& msg) {
     msg.lParam = native.lParam;
     msg.time = native.time;
     msg.pt = {native.pt.x, native.pt.y};
-    // A timer set with a procedure: show the layer its own procedure, as
-    // the message record of the original system does.
+    // A timer set with a procedure: show the layer its own procedure in
+    // lParam, where a native timer message carries the procedure it was set
+    // with.
     // (The system may carry its own token for the trampoline in lParam
     // rather than the address, so the timer is recognised by window and id.)
     if (native.message == WM_TIMER && native.lParam != 0) {
@@ -266,12 +268,24 @@ std::string Win32Platform::ExecutableDir() {
     return Narrow(path);
 }
 
+// Core Audio is first asked for its enumerator when the volume is first
+// needed, once the program has made its windows and its tray icon.  Made
+// before any window, the enumerator's loading of the audio drivers shifted
+// the start-up so that under Wine the docked tray icon missed every pointer
+// event in about one start of eight.
+VolumeDevice& Win32Platform::Volume() {
+    if (!volume_) volume_.emplace(openEnumerator_(), wave_);
+    return *volume_;
+}
+
 bool Win32Platform::VolumeRead(VolumeLevel& level) {
     level.aboveFull = false;
-    return volume_.Read(level.word);
+    return Volume().Read(level.word);
 }
-void Win32Platform::WatchVolume(Handle window) { volume_.Watch(ToHwnd(window)); }
-bool Win32Platform::VolumeWrite(std::uint32_t word) { return volume_.Write(word); }
+void Win32Platform::WatchVolume(Handle window) {
+    if (window || volume_) Volume().Watch(ToHwnd(window));
+}
+bool Win32Platform::VolumeWrite(std::uint32_t word) { return Volume().Write(word); }
 
 }  // namespace wendrel::plat::win32
 

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -147,7 +148,11 @@ private:
     UniqueFont hintFont_;
 
     UINT taskbarCreated_ = 0;
-    VolumeDevice volume_;  // after com_: the enumerator is made in the apartment it opens
+    // Made at the first volume call, inside the apartment com_ opened.
+    VolumeDevice& Volume();
+    EnumeratorSource openEnumerator_;
+    WaveVolume wave_;
+    std::optional<VolumeDevice> volume_;
 
     friend LRESULT CALLBACK HintProc(HWND, UINT, WPARAM, LPARAM);
 };

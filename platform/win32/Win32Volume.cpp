@@ -3,11 +3,11 @@
 //
 // The user may switch the output device while the program runs, and every
 // step must act on the device heard at that moment.  So every call asks the
-// enumerator for the default endpoint and compares its id with the one in
-// hand: both are answered inside this process, from the device list the
-// enumerator keeps.  Only when the id differs is the new endpoint's volume
-// interface activated (the part that goes to the audio service) and the
-// level watch moved to it.  No notification needs to have arrived first.
+// kept enumerator for the default endpoint and compares its id with the one
+// in hand: two light calls on an object in this process.  Only when the id
+// differs is the new endpoint's volume interface activated (the part that
+// sets up a control with the audio service) and the level watch moved to
+// it.  No notification needs to have arrived first.
 // Failures are silent: the caller only learns false.
 #include "platform/win32/Win32Volume.h"
 

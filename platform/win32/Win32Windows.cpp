@@ -243,7 +243,7 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         case kMsgVolumeChanged:
             // The default endpoint may be another one now: the level watch
             // moves to it before the layer reads the level.
-            volume_.Follow();
+            if (volume_) volume_->Follow();
             Deliver(hwnd, message, wParam, lParam);
             return 0;
         case WM_MOUSEWHEEL:
@@ -263,7 +263,7 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         case WM_NCDESTROY: {
             const LRESULT r = ::DefWindowProcW(hwnd, message, wParam, lParam);
             ReleaseWheel(hwnd);
-            if (volume_.Watcher() == hwnd) volume_.Watch(nullptr);
+            if (volume_ && volume_->Watcher() == hwnd) volume_->Watch(nullptr);
             for (auto it = timerProcs_.begin(); it != timerProcs_.end();)
                 it = it->first.first == hwnd ? timerProcs_.erase(it) : std::next(it);
             for (auto it = trays_.begin(); it != trays_.end();) {

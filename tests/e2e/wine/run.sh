@@ -22,9 +22,15 @@
 #     user of Windows could do too; a hot key from another program's window
 #     is not tested.
 #  3. It does not pass the wheel from a tray icon on to the program.  The
-#     backend's low-level mouse hook (set while the level window is shown)
-#     sees the wheel before that, under Wine as on Windows, so the wheel is
-#     tested for real, through the hook.
+#     backend's low-level mouse hook (set while hover has the level window
+#     shown) sees the wheel before that, under Wine as on Windows, so the
+#     wheel is tested for real, through the hook.
+#
+# No check depends on how fast the machine is: every step waits, with a
+# deadline, for what it expects to see, and Wine's own tooltip of the tray
+# icon, which comes whenever Wine decides, is left out of every pixel check.
+# At the end the tray host moves to the top edge and the program starts
+# again, for the level window's place below the pointer.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -118,144 +124,251 @@ dump_form() {  # dump_form SHOT LEFT TOP > file
     convert "$out/$1.png" -crop "${W}x${H}+$2+$3" +repage -depth 8 txt:- |
         awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }'
 }
-# Rows of the LED bar (window rows 29..150: lower rows may lie under Wine's
-# own tooltip of the tray icon) whose middle column is lit: lime or red.
-lit_rows() { awk '$1 == 13 && $2 >= 29 && $2 <= 150 && (($4 > 200 && $3 < 80) || ($3 > 200 && $4 < 80)) { n++ } END { print n + 0 }' "$1"; }
 is_root() { awk -v x="$2" -v y="$3" -v c="$root_rgb" '$1 == x && $2 == y { found = 1; ok = ($3 "," $4 "," $5) == c } END { exit !(found && ok) }' "$1"; }
-# The docked icon: the tray host's embedded window that belongs to Wine.
-icon_window() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { p = 1 } p && /explorer\.exe/ { print $1; exit }'; }
+panel_window() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { print $1; exit }'; }
+# The docked icon: Wine's window inside the tray host's panel (the lines
+# below the panel's that are indented further).
+icon_window() {
+    xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { p = 1; d = match($0, /[^ ]/); next }
+        p && match($0, /[^ ]/) <= d { p = 0 } p && /explorer\.exe/ { print $1; exit }'
+}
 form_window() { xwininfo -root -tree | awk '/"WendrelForm": \("wendrel\.exe"/ { print $1; exit }'; }
 geometry() {  # geometry WINDOW -> "x y w h viewable"
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
         /^  Width/ { w = $NF } /^  Height/ { h = $NF } /Map State/ { v = ($NF == "IsViewable") }
         END { print x, y, w, h, v }'
 }
-form_state() {  # form_state SHOT -> sets fx fy fv, and $work/SHOT.txt
-    local id
-    id=$(form_window)
-    fx= fy= fv=0
-    [ -n "$id" ] || return 1
-    read -r fx fy _ _ fv <<<"$(geometry "$id")"
-    dump_form "$1" "$fx" "$fy" >"$work/$1.txt"
-}
-# Waits until the level window is on screen.
-wait_form_shown() {
+form_viewable() {
     local id v
-    for _ in $(seq 40); do
-        id=$(form_window)
-        if [ -n "$id" ]; then read -r _ _ _ _ v <<<"$(geometry "$id")"; [ "$v" = 1 ] && { sleep 0.3; return 0; }; fi
+    id=$(form_window)
+    [ -n "$id" ] || return 1
+    read -r _ _ _ _ v <<<"$(geometry "$id")"
+    [ "$v" = 1 ]
+}
+
+# Windows that are not the program's may lie over the level window at any
+# moment: Wine's own tooltip of the tray icon appears whenever Wine decides
+# (sooner or later on a busy machine), just above the icon, over the lowest
+# rows of the level window.  Every shot therefore notes, just before and just
+# after it is taken, the rectangles of the viewable windows that are neither
+# the program's nor the tray host's, and the pixel checks leave them out.
+# Only small windows are left out (a tooltip is): anything larger over the
+# screen is a scene gone wrong, and the checks see it.
+foreign_windows() {  # screen rectangles "left top right bottom"
+    local id x y w h v
+    xwininfo -root -children | awk '/^ +0x/ && !/"wendrel\.exe"/ && !/"trayer"/ { print $1 }' |
+        while read -r id; do
+            read -r x y w h v <<<"$(geometry "$id")"
+            [ "$v" = 1 ] && [ "$w" -le 400 ] && [ "$h" -le 100 ] && echo "$x $y $((x + w)) $((y + h))"
+        done
+}
+# capture NAME: the screenshot NAME.png; the level window's position and
+# state (fx fy fv); its pixels in $work/NAME.txt; the foreign windows in
+# $work/NAME.foreign (screen) and $work/NAME.mask (level-window coordinates).
+capture() {
+    local id before after
+    before=$(foreign_windows)
+    shot "$1"
+    after=$(foreign_windows)
+    printf '%s\n%s\n' "$before" "$after" | awk 'NF == 4' >"$work/$1.foreign"
+    fx=0 fy=0 fv=0
+    : >"$work/$1.txt"
+    id=$(form_window)
+    [ -n "$id" ] && read -r fx fy _ _ fv <<<"$(geometry "$id")"
+    [ "$fv" = 1 ] && dump_form "$1" "$fx" "$fy" >"$work/$1.txt"
+    awk -v fx="$fx" -v fy="$fy" '{ print $1 - fx, $2 - fy, $3 - fx, $4 - fy }' "$work/$1.foreign" >"$work/$1.mask"
+}
+# The rows of the LED bar (window rows 29..150) in column 13, as "row r g b",
+# of shot $1, leaving out every row a foreign window covered in any of the
+# shots named after it: two shots are compared over the same rows.
+bar_rows() {  # bar_rows SHOT [SHOT...]
+    local shot=$1 s masks=()
+    for s in "$@"; do masks+=("$work/$s.mask"); done
+    awk -v txt="$work/$shot.txt" '
+        FILENAME != txt { m++; L[m] = $1; T[m] = $2; R[m] = $3; B[m] = $4; next }
+        $1 == 13 && $2 >= 29 && $2 <= 150 {
+            for (i = 1; i <= m; i++) if (13 >= L[i] && 13 < R[i] && $2 >= T[i] && $2 < B[i]) next
+            print $2, $3, $4, $5
+        }' "${masks[@]}" "$work/$shot.txt"
+}
+# How many of those rows are lit: lime or red.
+lit_rows() { bar_rows "$@" | awk '($3 > 200 && $2 < 80) || ($2 > 200 && $3 < 80) { n++ } END { print n + 0 }'; }
+# Takes shots as NAME until the bar has moved from shot BASE as asked (an
+# arithmetic condition on d, the change in lit rows), for at most 10 s.
+# Sets lit_base and lit_now.
+wait_bar() {  # wait_bar NAME BASE CONDITION
+    local deadline=$((SECONDS + 10)) d
+    while :; do
+        capture "$1"
+        lit_base=$(lit_rows "$2" "$2" "$1")
+        lit_now=$(lit_rows "$1" "$2" "$1")
+        d=$((lit_now - lit_base))
+        (($3)) && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.2
+    done
+}
+# Takes shots as NAME until two in a row show the same bar: whatever the
+# program still had to do has been done.
+settle_bar() {  # settle_bar NAME
+    local deadline=$((SECONDS + 10)) last=-1 now
+    while :; do
+        capture "$1"
+        now=$(bar_rows "$1" "$1" | md5sum)
+        [ "$now" = "$last" ] && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        last=$now
+        sleep 0.3
+    done
+}
+# Waits until the level window is on screen and drawn (its bar no longer the
+# root colour), for at most SECONDS (default 10), then captures it as NAME.
+wait_form_shown() {  # wait_form_shown NAME [SECONDS]
+    local deadline=$((SECONDS + ${2:-10}))
+    fx=0 fy=0 fv=0
+    while :; do
+        if form_viewable; then
+            capture "$1"
+            [ "$fv" = 1 ] && ! is_root "$work/$1.txt" 13 60 && return 0
+        fi
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+wait_form_hidden() {
+    local deadline=$((SECONDS + 10))
+    while form_viewable; do
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        sleep 0.1
+    done
+}
+# Only the tray host differs from the root colour: nothing else is on screen
+# (foreign windows left out).
+only_tray_visible() {  # only_tray_visible SHOT
+    local px py pw ph l t r b draw
+    read -r px py pw ph _ <<<"$(geometry "$(panel_window)")"
+    draw="rectangle $px,$py $((px + pw - 1)),$((py + ph - 1))"
+    while read -r l t r b; do draw="$draw rectangle $l,$t $((r - 1)),$((b - 1))"; done <"$work/$1.foreign"
+    [ "$(convert "$out/$1.png" -fill "$root_hex" -draw "$draw" -format %k info:)" = 1 ] &&
+        [ "$(pixel "$1" 5 5)" = "$root_rgb" ]
+}
+start_program() {  # sets app_pid and icon; false when the icon never docks
+    "$loader" "$exe" >>"$work/wine.log" 2>&1 &
+    app_pid=$!
+    icon=
+    for _ in $(seq 100); do icon=$(icon_window); [ -n "$icon" ] && break; sleep 0.2; done
+    [ -n "$icon" ] || return 1
+    # The start-up show and the 50 ms hide timer: wait for the level window
+    # to have been made and hidden again.
+    for _ in $(seq 100); do
+        [ -n "$(form_window)" ] && ! form_viewable && return 0
         sleep 0.1
     done
     return 1
 }
-# Only the tray host differs from the root colour: nothing else is on screen.
-only_tray_visible() {
-    local px py pw ph _
-    read -r px py pw ph _ <<<"$(geometry "$(xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { print $1; exit }')")"
-    [ "$(convert "$out/$1.png" -fill "$root_hex" -draw "rectangle $px,$py $((px + pw - 1)),$((py + ph - 1))" \
-        -format %k info:)" = 1 ] && [ "$(pixel "$1" 5 5)" = "$root_rgb" ]
+# Rests the pointer on the icon's centre (cx cy), arriving at a point 2 px up
+# and left of it (ax ay) first: Wine makes a mouse move for the program only
+# of a pointer that moves within the icon, so either place may be the one the
+# program sees the pointer rest at.
+hover() {
+    local ix iy iw ih
+    read -r ix iy iw ih _ <<<"$(geometry "$icon")"
+    cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
+    ax=$((cx - 2)) ay=$((cy - 2))
+    xdotool mousemove "$ax" "$ay" mousemove "$cx" "$cy"
+}
+# Rests the pointer on the icon until the level window shows, for at most
+# 20 s: a hover that comes while the program is still busy with its start-up
+# show is ignored, and then, as a user would, the pointer leaves and comes back.
+hover_until_shown() {  # hover_until_shown NAME
+    local deadline=$((SECONDS + 20))
+    while :; do
+        hover
+        wait_form_shown "$1" 5 && return 0
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        xdotool mousemove 300 250
+        sleep 0.5
+    done
+}
+# The pointer's place the level window was put against ("x y"), given where
+# it stands from it: true when it is one of the two places hover rested at.
+rested_at() {  # rested_at X Y
+    [ "$1 $2" = "$cx $cy" ] || [ "$1 $2" = "$ax $ay" ]
 }
 
 # ---- start ------------------------------------------------------------------------
-"$loader" "$exe" >"$work/wine.log" 2>&1 &
-app_pid=$!
-icon=
-for _ in $(seq 100); do icon=$(icon_window); [ -n "$icon" ] && break; sleep 0.2; done
+start_program
 check "the tray icon docks in the tray host" [ -n "$icon" ]
 [ -n "$icon" ] || finish
-# The start-up show and the 50 ms hide timer: wait for the level window to
-# have been made and hidden again, then for Wine to settle.
-for _ in $(seq 100); do
-    id=$(form_window)
-    if [ -n "$id" ]; then read -r _ _ _ _ v <<<"$(geometry "$id")"; [ "$v" = 0 ] && break; fi
-    sleep 0.1
-done
-sleep 2
-shot 01-start
-read -r ix iy iw ih _ <<<"$(geometry "$icon")"
-cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
+sleep 2  # for Wine to settle: nothing may appear now
+capture 01-start
 check "after start nothing of the program but the tray icon is visible" only_tray_visible 01-start
 
 # ---- hover --------------------------------------------------------------------------
-xdotool mousemove $((cx - 2)) $((cy - 2)) mousemove "$cx" "$cy"
-wait_form_shown
-shot 02-hover
-form_state 02-hover
+hover_until_shown 02-hover
 check "hover shows the level window" [ "$fv" = 1 ]
-check "its left edge is 16 px left of the pointer ($fx vs $cx)" [ "$fx" = $((cx - 16)) ]
-check "its bottom edge is 15 px above the pointer ($((fy + H)) vs $cy)" [ "$((fy + H))" = $((cy - 15)) ]
+check "its left edge is 16 px left of the pointer, its bottom edge 15 px above it (at $fx,$((fy + H)), pointer at $cx,$cy or $ax,$ay)" \
+    rested_at $((fx + 16)) $((fy + H + 15))
 # Wine hands a layered window's constant alpha to X as the opacity property
 # (a compositor would blend it; Xvfb has none, so the pixels below are exact).
 opacity=$(xprop -id "$(form_window)" _NET_WM_WINDOW_OPACITY 2>/dev/null | awk '{ print $NF }')
 check "the level window is layered at opacity 180 of 255 ($opacity)" [ "$opacity" = $((180 * 16843009)) ]
+# The shape's checks lie in rows 0 to 28, more than 100 px above the icon:
+# no tooltip of it reaches there.
 cut_ok=1
 for y in 0 1 26 27 28; do for x in 0 5 12 20 25; do is_root "$work/02-hover.txt" $x $y || cut_ok=0; done; done
 check "the cut rows 0-1 and 26-28 show the root colour" [ $cut_ok = 1 ]
 check "the hole at column 3, row 9 shows the root colour" is_root "$work/02-hover.txt" 3 9
 check "the loudspeaker is drawn around the hole" bash -c "! grep -q -E '^[24] 9 ${root_rgb//,/ }\$' '$work/02-hover.txt'"
 check "outside the loudspeaker's outline the root colour shows (row 2, column 5)" is_root "$work/02-hover.txt" 5 2
-bar_ok=$(awk '$1 == 13 && $2 >= 29 && $2 <= 150 { n++; if ($3 > 200 && $4 > 200 && $5 > 200) white++ } END { print (n == 122 && white == 0) }' "$work/02-hover.txt")
-check "the LED bar fills rows 29 to 150 (no skin panel showing)" [ "$bar_ok" = 1 ]
-lit0=$(lit_rows "$work/02-hover.txt")
-echo "     lit rows of the bar: $lit0"
+bar=$(bar_rows 02-hover 02-hover | awk '{ n++; if ($2 > 200 && $3 > 200 && $4 > 200) white++ } END { print n + 0, white + 0 }')
+read -r bar_seen bar_white <<<"$bar"
+check "the LED bar fills rows 29 to 150, no skin panel showing ($bar_seen of 122 rows not covered by Wine's tooltip)" \
+    [ "$bar_seen" -ge 61 -a "$bar_white" = 0 ]
 
 # ---- move away ------------------------------------------------------------------------
 xdotool mousemove 300 250
-sleep 0.6
-shot 03-away
-form_state 03-away
+wait_form_hidden
+capture 03-away
 check "moving the pointer away hides the level window" [ "$fv" = 0 ]
 check "and nothing but the tray icon is visible again" only_tray_visible 03-away
 
 # ---- press and hold ---------------------------------------------------------------------
-xdotool mousemove $((cx - 2)) $((cy - 2)) mousemove "$cx" "$cy"
-wait_form_shown
+# Each hold lasts until the bar has moved (or 10 s have passed), however slow
+# the machine; then the bar is left to settle before the next step.
+hover_until_shown 04-hover
 xdotool mousedown 1
-sleep 1.2
+wait_bar 04-held-left 04-hover 'd >= 8'
 xdotool mouseup 1
-sleep 0.3
-shot 04-held-left
-form_state 04-held-left
-lit1=$(lit_rows "$work/04-held-left.txt")
-check "holding the left button on the icon raises the bar ($lit0 -> $lit1 lit rows)" [ "$lit1" -gt "$lit0" ]
+check "holding the left button on the icon raises the bar ($lit_base -> $lit_now lit rows)" [ $((lit_now - lit_base)) -ge 8 ]
+settle_bar 04-released
 xdotool mousedown 3
-sleep 0.5
+wait_bar 05-held-right 04-released 'd < 0'
 xdotool mouseup 3
-sleep 0.3
-shot 05-held-right
-form_state 05-held-right
-lit2=$(lit_rows "$work/05-held-right.txt")
-check "holding the right button on the icon lowers the bar ($lit1 -> $lit2 lit rows)" [ "$lit2" -lt "$lit1" ]
+check "holding the right button on the icon lowers the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -lt "$lit_base" ]
+settle_bar 05-released
 note "Wine's device volume never changes (stub endpoint, wave mapper refuses the id): the bar is what is read"
 
 # ---- the hot key ----------------------------------------------------------------------------
 note "Wine delivers hot keys only while a window of the program is active: pressed with the level window active"
 xdotool key --clearmodifiers alt+KP_Add alt+KP_Add alt+KP_Add
-sleep 0.4
-shot 06-hotkey
-form_state 06-hotkey
-lit3=$(lit_rows "$work/06-hotkey.txt")
-check "Alt + keypad plus raises the bar ($lit2 -> $lit3 lit rows)" [ "$lit3" -gt "$lit2" ]
+wait_bar 06-hotkey 05-released 'd > 0'
+check "Alt + keypad plus raises the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -gt "$lit_base" ]
+settle_bar 06-settled
 
 # ---- the wheel ----------------------------------------------------------------------------
-# Wine does not pass the wheel from a tray icon on to its program; the
-# backend's low-level mouse hook, set while the level window is shown, takes
-# it before that and sends it to the level window, as on Windows with
-# "scroll inactive windows" on.
-note "the wheel reaches the program through the backend's low-level mouse hook, not through the tray icon"
+# Wine does not pass the wheel from a tray icon on to its program.  Hover has
+# shown the level window, so the backend's low-level mouse hook is in place:
+# it takes the wheel before that and sends it to the level window, as on
+# Windows with "scroll inactive windows" on.
+note "the wheel reaches the program through the backend's low-level mouse hook, set because hover showed the level window"
 xdotool click 4 click 4 click 4
-sleep 0.4
-shot 07-wheel-up
-form_state 07-wheel-up
-lit4=$(lit_rows "$work/07-wheel-up.txt")
-check "turning the wheel away over the icon raises the bar ($lit3 -> $lit4 lit rows)" [ "$lit4" -gt "$lit3" ]
+wait_bar 07-wheel-up 06-settled 'd > 0'
+check "turning the wheel away over the icon raises the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -gt "$lit_base" ]
+settle_bar 07-wheel-up-settled
 xdotool click 5 click 5
-sleep 0.4
-shot 07-wheel-down
-form_state 07-wheel-down
-lit5=$(lit_rows "$work/07-wheel-down.txt")
-check "turning it towards the user lowers the bar ($lit4 -> $lit5 lit rows)" [ "$lit5" -lt "$lit4" ]
-
+wait_bar 07-wheel-down 07-wheel-up-settled 'd < 0'
+check "turning it towards the user lowers the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -lt "$lit_base" ]
 # ---- the menu: About, then Exit ------------------------------------------------------------
 open_menu() {  # sets mx my mw mh; false when no menu appeared
     local id
@@ -311,4 +424,22 @@ check "Exit ends the process" [ $ended = 1 ]
 sleep 0.5
 shot 11-after-exit
 check "the tray icon is gone" [ -z "$(icon_window)" ]
+
+# ---- a tray at the top edge ------------------------------------------------------------
+# The tray host moves to the top of the screen and the program starts again:
+# above the pointer the level window would leave the monitor, so it opens
+# below the pointer, at the same distance.
+kill "$trayer_pid" 2>/dev/null
+wait "$trayer_pid" 2>/dev/null
+trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+    --transparent false --tint 0x808080 >>"$work/trayer.log" 2>&1 &
+trayer_pid=$!
+if start_program; then
+    hover_until_shown 12-top-hover
+    check "with the tray at the top edge, hover shows the level window" [ "$fv" = 1 ]
+    check "its left edge is 16 px left of the pointer, its top edge 15 px below it (at $fx,$fy, pointer at $cx,$cy or $ax,$ay)" \
+        rested_at $((fx + 16)) $((fy - 15))
+else
+    bad "the program starts again with the tray at the top edge"
+fi
 finish

@@ -170,11 +170,19 @@ TEST_F(Win32Volume, WaveMapperOnlyWhereThereIsNoEndpoint) {
     }
 }
 
-TEST_F(Win32Volume, PostsLevelAndDefaultDeviceNewsFromTheSystemsThreads) {
-    FakeEndpoint endpoint({0.5f, 0.5f});
-    FakeDevice device(L"speakers", endpoint);
-    enumerator.defaultDevice = &device;
+// One stereo device, and a window of the test's thread to watch it.
+class Win32VolumeWatch : public Win32Volume {
+protected:
+    void SetUp() override {
+        Win32Volume::SetUp();
+        enumerator.defaultDevice = &device;
+    }
+    FakeEndpoint endpoint{{0.5f, 0.5f}};
+    FakeDevice device{L"speakers", endpoint};
     MessageWindow window;
+};
+
+TEST_F(Win32VolumeWatch, PostsLevelAndDefaultDeviceNewsFromTheSystemsThreads) {
     VolumeDevice volume(Use(enumerator), FakeWaveVolume());
     volume.Watch(window.get());
     ASSERT_EQ(endpoint.callbacks.size(), 1u);
@@ -199,11 +207,7 @@ TEST_F(Win32Volume, PostsLevelAndDefaultDeviceNewsFromTheSystemsThreads) {
 // Stopping leaves nothing registered, nothing posting (not even a call the
 // system had already started) and no reference held; so does going away
 // while watching.
-TEST_F(Win32Volume, StopAndDestructionLeaveNothingBehind) {
-    FakeEndpoint endpoint({0.5f, 0.5f});
-    FakeDevice device(L"speakers", endpoint);
-    enumerator.defaultDevice = &device;
-    MessageWindow window;
+TEST_F(Win32VolumeWatch, StopAndDestructionLeaveNothingBehind) {
     {
         VolumeDevice volume(Use(enumerator), FakeWaveVolume());
         volume.Watch(window.get());
