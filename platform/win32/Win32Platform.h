@@ -127,6 +127,7 @@ private:
     void Deliver(HWND hwnd, std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void Paint(WindowRecord& rec);
     void ReleaseWheel(HWND hidden);
+    VolumeDevice& Volume();
     void DestroyAll();
 
     static Win32Platform* instance_;
@@ -148,8 +149,7 @@ private:
     UniqueFont hintFont_;
 
     UINT taskbarCreated_ = 0;
-    // Made at the first volume call, inside the apartment com_ opened.
-    VolumeDevice& Volume();
+    // Made at the first volume call (Volume()), inside the apartment com_ opened.
     EnumeratorSource openEnumerator_;
     WaveVolume wave_;
     std::optional<VolumeDevice> volume_;
