@@ -78,9 +78,7 @@ bool LinuxPlatform::Init(std::string& error) {
         error = "the X screen is not a true-colour screen";
         return false;
     }
-    redMask_ = visual_->red_mask;
-    greenMask_ = visual_->green_mask;
-    blueMask_ = visual_->blue_mask;
+    pixelFormat_ = DescribePixels(d, visual_, depth_);
 
     const std::string traySelection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_);
     const char* names[] = {"WM_PROTOCOLS",

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/linux/Pixels.h"
 #include "platform/linux/PulseHandles.h"
 #include "platform/linux/PulseVolume.h"
 #include "platform/linux/XHandles.h"
@@ -125,16 +126,14 @@ private:
         FormStyle style;
         Handle owner = 0;
         XWindow xwin;  // only the form has one on X
-        std::vector<std::uint32_t> pixels;
-        std::int32_t pixelWidth = 0, pixelHeight = 0;
-        bool shaped = false;
-        std::vector<Rect> shape;
     };
     NativeWindow* Find(Handle h);
     Handle FindByXWindow(Window w) const;
     void RealizeForm(NativeWindow& w);
-    void RepaintFromCopy(NativeWindow& w, int x, int y, int width, int height);
-    void HandleFormEvent(Handle h, NativeWindow& w, XEvent& ev);
+    // The window layer keeps the pixels: an area X lost is asked of it
+    // again, one kMsgPaint at a time.
+    void RequestPaint(Handle h);
+    void HandleFormEvent(Handle h, XEvent& ev);
     void Activate(Handle h);
 
     // --- tray icon (Tray.cpp)
@@ -205,7 +204,7 @@ private:
     Window root_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 0;
-    unsigned long redMask_ = 0, greenMask_ = 0, blueMask_ = 0;
+    PixelFormat pixelFormat_;
 
     Dispatcher dispatcher_ = nullptr;
     void* dispatcherContext_ = nullptr;
