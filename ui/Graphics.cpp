@@ -52,10 +52,16 @@ void TCanvas::Changed(const TRect& r) const {
 
 void TCanvas::FillRect(const TRect& local) {
     const TRect r = Visible(local);
+    if (r.right <= r.left) return;
     const std::uint32_t p = ColorToPixel(ColorToRGB(Brush.Color));
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        auto* row = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width;
-        std::fill(row + r.left, row + r.right, p);
+    auto* first = surface_->pixels.data() + static_cast<std::size_t>(r.top) * surface_->width;
+    if (r.left == 0 && r.right == surface_->width) {
+        // Whole rows are one run of pixels.
+        std::fill(first, first + static_cast<std::size_t>(r.bottom - r.top) * surface_->width, p);
+    } else {
+        for (auto* row = first; row < first + static_cast<std::size_t>(r.bottom - r.top) * surface_->width;
+             row += surface_->width)
+            std::fill(row + r.left, row + r.right, p);
     }
     Changed(r);
 }
@@ -78,8 +84,8 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
         const auto* from = source.surface_->pixels.data() + static_cast<std::size_t>(s.top) * source.surface_->width + s.left;
         auto* to = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width + dx;
         std::int32_t first = 0, last = s.right - s.left;
-        while (first < last && from[first] == to[first]) ++first;
-        if (first == last) continue;
+        if (std::memcmp(from, to, static_cast<std::size_t>(last) * sizeof *from) == 0) continue;
+        while (from[first] == to[first]) ++first;
         while (from[last - 1] == to[last - 1]) --last;
         std::copy(from + first, from + last, to + first);
         changed = {std::min(changed.left, dx + first), std::min(changed.top, y), std::max(changed.right, dx + last),
