@@ -2,17 +2,16 @@
 // input, the freedesktop system tray (XEmbed) for the icon, and libpulse for
 // the master volume.  Everything runs on the one GUI thread; the X
 // connection, the sound server's connection and a self-pipe for SIGCHLD are
-// all watched by one PulseAudio main loop, so an idle program sleeps in a
-// single poll() with no timeout.
+// all watched by one poll(), with no timeout while no timer runs, so an
+// idle program sleeps until someone acts.
 //
 // The methods are spread over files by concern: EventLoop.cpp, Windows.cpp,
-// Tray.cpp, HotKeys.cpp, Menu.cpp, MessageBox.cpp, Hint.cpp, Shell.cpp; the
-// volume device is its own class (PulseVolume.h).
+// Tray.cpp, HotKeys.cpp, Menu.cpp, MessageBox.cpp, Hint.cpp, Shell.cpp,
+// Volume.cpp; the volume device is its own class (PulseVolume.h).
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/linux/Pixels.h"
-#include "platform/linux/PulseHandles.h"
 #include "platform/linux/PulseVolume.h"
 #include "platform/linux/XHandles.h"
 
@@ -21,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -190,9 +190,12 @@ private:
     int ScreenWidth() const { return DisplayWidth(dpy_.get(), screen_); }
     int ScreenHeight() const { return DisplayHeight(dpy_.get(), screen_); }
 
-    // --- volume (PulseVolume.cpp)
+    // --- volume (Volume.cpp)
+    void InitVolume();
     // Tells the watching window that the level or the default sink changed.
     void PostVolumeChanged();
+    // A string property of the root window; none where it is not set.
+    std::optional<std::string> RootProperty(const char* name);
 
     // --- children (Shell.cpp)
     bool InitChildReaping();
@@ -213,11 +216,10 @@ private:
     int exitCode_ = 0;
     std::vector<Timer> timers_;
     std::uint64_t startMs_ = 0;
+    bool xReadable_ = false;  // poll saw input on the X connection that no step has read yet
+    unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush
     Point lastPointer_;
 
-    MainloopPtr loop_;
-    IoWatch xWatch_;
-    IoWatch childWatch_;
     Fd childPipeRead_, childPipeWrite_;
     std::vector<pid_t> children_;
 
