@@ -7,7 +7,6 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/XErrors.h"
 
-#include <X11/extensions/shape.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -54,11 +53,6 @@ bool LinuxPlatform::Init(std::string& error) {
         return false;
     }
     Display* d = dpy_.get();
-    int shapeEvent = 0, shapeError = 0;
-    if (!XShapeQueryExtension(d, &shapeEvent, &shapeError)) {
-        error = "the X server has no SHAPE extension";
-        return false;
-    }
     screen_ = DefaultScreen(d);
     root_ = RootWindow(d, screen_);
     visual_ = DefaultVisual(d, screen_);
@@ -101,14 +95,6 @@ bool LinuxPlatform::Init(std::string& error) {
     // The tray host announces itself on the root window; hot keys arrive there.
     XSelectInput(d, root_, StructureNotifyMask);
     gc_ = XGc(d, root_);
-
-    XModifierKeymap* mods = XGetModifierMapping(d);
-    const KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
-    for (int m = 0; m < 8 && mods; ++m)
-        for (int k = 0; k < mods->max_keypermod; ++k)
-            if (numLock && mods->modifiermap[m * mods->max_keypermod + k] == numLock) numLockMask_ = 1u << m;
-    if (mods) XFreeModifiermap(mods);
-    if (!numLockMask_) numLockMask_ = Mod2Mask;
 
     if (!InitChildReaping()) {
         error = "cannot set up child process reaping";

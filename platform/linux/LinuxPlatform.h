@@ -129,6 +129,9 @@ private:
     };
     NativeWindow* Find(Handle h);
     Handle FindByXWindow(Window w) const;
+    // Whether the server has the SHAPE extension, asked the first time a
+    // window is shaped.
+    bool ShapeAvailable();
     void RealizeForm(NativeWindow& w);
     // The window layer keeps the pixels: an area X lost is asked of it
     // again, one kMsgPaint at a time.
@@ -174,7 +177,8 @@ private:
         KeyCode code;
         unsigned modifiers;
     };
-    unsigned LockVariants(unsigned index) const;
+    unsigned NumLockMask();
+    unsigned LockVariants(unsigned index);
     void HandleKeyPress(const XKeyEvent& ev);
 
     // --- menu, message box, hint: our own small windows (Menu.cpp, MessageBox.cpp, Hint.cpp)
@@ -208,6 +212,7 @@ private:
     Visual* visual_ = nullptr;
     int depth_ = 0;
     PixelFormat pixelFormat_;
+    enum class ShapeSupport : std::uint8_t { Unknown, Available, Missing } shapeSupport_ = ShapeSupport::Unknown;
 
     Dispatcher dispatcher_ = nullptr;
     void* dispatcherContext_ = nullptr;
@@ -234,7 +239,7 @@ private:
     Handle wheelCapture_ = 0;
 
     std::vector<HotKey> hotKeys_;
-    unsigned numLockMask_ = 0;
+    unsigned numLockMask_ = 0;  // 0 until first asked for
 
     // Our own popups' windows see their X events through these.
     std::unordered_map<Window, std::function<void(XEvent&)>> popupHandlers_;

@@ -166,9 +166,20 @@ void LinuxPlatform::SetNativeWindowTitle(Handle window, const std::string& title
     }
 }
 
+bool LinuxPlatform::ShapeAvailable() {
+    if (shapeSupport_ == ShapeSupport::Unknown) {
+        int event = 0, error = 0;
+        shapeSupport_ =
+            XShapeQueryExtension(dpy_.get(), &event, &error) ? ShapeSupport::Available : ShapeSupport::Missing;
+    }
+    return shapeSupport_ == ShapeSupport::Available;
+}
+
+// Without the SHAPE extension (no server of today lacks it) the window
+// stays a rectangle, as a refused window region leaves it on Win32.
 bool LinuxPlatform::SetNativeWindowShape(Handle window, const Shape* shape, bool redraw) {
     NativeWindow* w = Find(window);
-    if (!w || !w->xwin) return false;
+    if (!w || !w->xwin || !ShapeAvailable()) return false;
     Display* d = dpy_.get();
     if (!shape) {
         XShapeCombineMask(d, w->xwin.get(), ShapeBounding, 0, 0, None, ShapeSet);
