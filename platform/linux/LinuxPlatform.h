@@ -1,6 +1,6 @@
 // The Linux desktop backend: Xlib with the XShape extension for windows and
-// input, the freedesktop system tray (XEmbed) for the icon, and libpulse for
-// the master volume.  Everything runs on the one GUI thread; the X
+// input, the freedesktop system tray (XEmbed) for the icon, and the sound
+// server's native protocol (PulseAudio, PipeWire) for the master volume.  Everything runs on the one GUI thread; the X
 // connection, the sound server's connection and a self-pipe for SIGCHLD are
 // all watched by one poll(), with no timeout while no timer runs, so an
 // idle program sleeps until someone acts.
