@@ -24,7 +24,9 @@ TColor ColorToRGB(TColor c) {
 void TSurface::SetSize(std::int32_t w, std::int32_t h) {
     width = std::max(0, w);
     height = std::max(0, h);
-    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    // A fresh buffer of the new size: one that shrinks (a form designed wide
+    // and cut to its width once made) keeps no room it will never use.
+    pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }
 
 void TCanvas::Attach(TSurface* surface, TPoint origin, TRect clip) {
@@ -45,15 +47,21 @@ TRect TCanvas::Visible(const TRect& local) const {
 }
 
 void TCanvas::Changed(const TRect& r) const {
-    if (OnChange && r.right > r.left) OnChange(r);
+    if (OnChange && r.right > r.left && r.bottom > r.top) OnChange(r);
 }
 
 void TCanvas::FillRect(const TRect& local) {
     const TRect r = Visible(local);
+    if (r.right <= r.left) return;
     const std::uint32_t p = ColorToPixel(ColorToRGB(Brush.Color));
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        auto* row = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width;
-        std::fill(row + r.left, row + r.right, p);
+    auto* first = surface_->pixels.data() + static_cast<std::size_t>(r.top) * surface_->width;
+    if (r.left == 0 && r.right == surface_->width) {
+        // Whole rows are one run of pixels.
+        std::fill(first, first + static_cast<std::size_t>(r.bottom - r.top) * surface_->width, p);
+    } else {
+        for (auto* row = first; row < first + static_cast<std::size_t>(r.bottom - r.top) * surface_->width;
+             row += surface_->width)
+            std::fill(row + r.left, row + r.right, p);
     }
     Changed(r);
 }
@@ -65,15 +73,25 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     // Destination surface x -> source local x, and the same for rows.
     const std::int32_t shiftX = sourceRect.left - dest.left - origin_.x;
     const std::int32_t shiftY = sourceRect.top - dest.top - origin_.y;
+    // Only the pixels that differ are written, and only their bounds are
+    // reported: a repaint that moves one segment of a bar tells the window
+    // system about that segment, and one that changes nothing about nothing.
+    TRect changed{r.right, r.bottom, r.left, r.top};
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         const TRect s = source.Visible({r.left + shiftX, y + shiftY, r.right + shiftX, y + shiftY + 1});
         if (s.right <= s.left) continue;
         const std::int32_t dx = s.left - source.origin_.x - shiftX;
         const auto* from = source.surface_->pixels.data() + static_cast<std::size_t>(s.top) * source.surface_->width + s.left;
         auto* to = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width + dx;
-        std::copy(from, from + (s.right - s.left), to);
+        std::int32_t first = 0, last = s.right - s.left;
+        if (std::memcmp(from, to, static_cast<std::size_t>(last) * sizeof *from) == 0) continue;
+        while (from[first] == to[first]) ++first;
+        while (from[last - 1] == to[last - 1]) --last;
+        std::copy(from + first, from + last, to + first);
+        changed = {std::min(changed.left, dx + first), std::min(changed.top, y), std::max(changed.right, dx + last),
+                   y + 1};
     }
-    Changed(r);
+    Changed(changed);
 }
 
 void TCanvas::Draw(std::int32_t x, std::int32_t y, const TBitmap& bitmap, bool transparent, TColor transparentColor) {

@@ -47,7 +47,8 @@ public:
     std::function<void(const TRect&)> OnChange;
 
     void FillRect(const TRect& r);
-    // Plain source copy of a same-sized block.
+    // Plain source copy of a same-sized block; OnChange hears of the part
+    // whose pixels it really changed.
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
     // Draws a bitmap pixel for pixel with its top-left at (x, y); with
     // transparent set, pixels of transparentColor are left unpainted.

@@ -1,13 +1,13 @@
 // Start-up of the backend, the message queue, timers and the one wait of the
-// program: a PulseAudio main loop that polls the X connection, the sound
-// server's connection and the SIGCHLD self-pipe together.  The wait's only
-// timeout is the next timer the window layer set, so an idle program, with
-// no timer running, sleeps until someone acts.
+// program: a poll() of the X connection, the sound server's connection and
+// the SIGCHLD self-pipe together.  The wait's only timeout is the next timer
+// the window layer set, so an idle program, with no timer running, sleeps
+// until someone acts.
 #include "platform/Native.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/XErrors.h"
 
-#include <X11/extensions/shape.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,18 +29,6 @@ std::unique_ptr<Platform> MakeNativePlatform() {
 }  // namespace wendrel::plat
 
 namespace wendrel::plat::x11 {
-
-Fd& Fd::operator=(Fd&& o) noexcept {
-    if (this != &o) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-}
-
-Fd::~Fd() {
-    if (fd_ >= 0) close(fd_);
-}
 
 std::unique_ptr<LinuxPlatform> LinuxPlatform::Open(std::string& error) {
     std::unique_ptr<LinuxPlatform> p(new LinuxPlatform());
@@ -65,11 +53,6 @@ bool LinuxPlatform::Init(std::string& error) {
         return false;
     }
     Display* d = dpy_.get();
-    int shapeEvent = 0, shapeError = 0;
-    if (!XShapeQueryExtension(d, &shapeEvent, &shapeError)) {
-        error = "the X server has no SHAPE extension";
-        return false;
-    }
     screen_ = DefaultScreen(d);
     root_ = RootWindow(d, screen_);
     visual_ = DefaultVisual(d, screen_);
@@ -78,9 +61,7 @@ bool LinuxPlatform::Init(std::string& error) {
         error = "the X screen is not a true-colour screen";
         return false;
     }
-    redMask_ = visual_->red_mask;
-    greenMask_ = visual_->green_mask;
-    blueMask_ = visual_->blue_mask;
+    pixelFormat_ = DescribePixels(d, visual_, depth_);
 
     const std::string traySelection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen_);
     const char* names[] = {"WM_PROTOCOLS",
@@ -115,29 +96,11 @@ bool LinuxPlatform::Init(std::string& error) {
     XSelectInput(d, root_, StructureNotifyMask);
     gc_ = XGc(d, root_);
 
-    XModifierKeymap* mods = XGetModifierMapping(d);
-    const KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
-    for (int m = 0; m < 8 && mods; ++m)
-        for (int k = 0; k < mods->max_keypermod; ++k)
-            if (numLock && mods->modifiermap[m * mods->max_keypermod + k] == numLock) numLockMask_ = 1u << m;
-    if (mods) XFreeModifiermap(mods);
-    if (!numLockMask_) numLockMask_ = Mod2Mask;
-
-    loop_.reset(pa_mainloop_new());
-    if (!loop_) {
-        error = "out of memory";
-        return false;
-    }
-    const pa_mainloop_api* api = pa_mainloop_get_api(loop_.get());
-    // Nothing to do in the callback: the step after every wait reads the X queue.
-    xWatch_ = IoWatch(api, api->io_new(pa_mainloop_get_api(loop_.get()), ConnectionNumber(d), PA_IO_EVENT_INPUT,
-                                       [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void*) {},
-                                       nullptr));
     if (!InitChildReaping()) {
         error = "cannot set up child process reaping";
         return false;
     }
-    volume_ = std::make_unique<PulseVolume>(loop_.get(), [this] { PostVolumeChanged(); });
+    InitVolume();
     startMs_ = NowMs();
     return true;
 }
@@ -232,27 +195,40 @@ bool LinuxPlatform::TakeDueTimer(Message& msg) {
 }
 
 void LinuxPlatform::WaitForInput() {
-    int timeoutUs = -1;  // no timer: sleep until input
+    int timeoutMs = -1;  // no timer: sleep until input
     if (!timers_.empty() || tray_.tipDue != 0) {
         std::uint64_t next = tray_.tipDue != 0 ? tray_.tipDue : timers_.front().due;
         for (const auto& t : timers_) next = std::min(next, t.due);
         const std::uint64_t now = NowMs();
-        timeoutUs = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 20) * 1000u);
+        timeoutMs = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 20));
     }
-    XFlush(dpy_.get());
-    pa_mainloop* ml = loop_.get();
-    if (pa_mainloop_prepare(ml, timeoutUs) < 0 || pa_mainloop_poll(ml) < 0 || pa_mainloop_dispatch(ml) < 0) {
-        // The loop only fails this way when it was told to quit; treat the X
-        // connection as the judge of whether we can go on.
-        XSync(dpy_.get(), False);
+    // Our requests go out before we sleep.  Xlib reads whatever the server
+    // has sent whenever it flushes or waits for a reply, and queues it:
+    // only with nothing of it left unhandled may the wait begin.  With no
+    // request made since the last flush there is nothing to send, and
+    // nothing unread that poll would not tell of.
+    Display* d = dpy_.get();
+    if (NextRequest(d) != flushedUpTo_) {
+        XFlush(d);
+        flushedUpTo_ = NextRequest(d);
     }
+    if (QLength(d) > 0) return;
+    pollfd fds[3] = {{ConnectionNumber(d), POLLIN, 0}, {childPipeRead_.get(), POLLIN, 0}, {-1, 0, 0}};
+    const int soundFd = volume_->PollFd();
+    nfds_t count = 2;
+    if (soundFd >= 0) fds[count++] = {soundFd, volume_->PollEvents(), 0};
+    if (poll(fds, count, timeoutMs) <= 0) return;  // a timer is due, or a signal came: the caller looks again
+    // The X connection's input is read by the next step.
+    xReadable_ = fds[0].revents != 0;
+    if (fds[1].revents) ReapChildren();
+    if (count > 2 && fds[2].revents) volume_->OnPoll(fds[2].revents);
 }
 
 // One step of every loop of the backend, the main loop's and each modal
 // loop's alike.  It does exactly one thing and returns: handles one X event
 // inline, hands out one posted message or timer tick, shows a tip that has
-// come due, or waits once for input (the sound server's and the SIGCHLD
-// pipe's callbacks run in that wait).  The caller re-checks what it waits for
+// come due, or waits once for input (the sound server's answers and the
+// SIGCHLD pipe are handled in that wait).  The caller re-checks what it waits for
 // after each step, so an effect that an X event handler or a callback has on
 // the loop's condition (a menu choice, a closed box, a quit) is seen at once,
 // never only when some unrelated message happens to arrive.
@@ -260,7 +236,13 @@ LinuxPlatform::Step LinuxPlatform::NextStep(Message& msg) {
     Display* d = dpy_.get();
     // X events first, one at a time: a posted message may follow from one,
     // and the condition a handler sets must be seen before anything else runs.
-    if (XPending(d) > 0) {
+    // The connection is read only once poll says it has something: every
+    // other call that waits on X queues what it reads on the way.
+    if (QLength(d) == 0 && xReadable_) {
+        xReadable_ = false;
+        XEventsQueued(d, QueuedAfterReading);
+    }
+    if (QLength(d) > 0) {
         XEvent ev;
         XNextEvent(d, &ev);
         HandleXEvent(ev);

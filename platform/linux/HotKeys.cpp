@@ -35,8 +35,25 @@ unsigned ModifiersFor(std::uint32_t mods) {
 
 }  // namespace
 
-unsigned LinuxPlatform::LockVariants(unsigned index) const {
-    const unsigned variants[4] = {0, LockMask, numLockMask_, LockMask | numLockMask_};
+// Which modifier NumLock is, asked of the server when the first hot key is
+// grabbed rather than at start-up: the icon docks sooner without these
+// round trips in front of it.
+unsigned LinuxPlatform::NumLockMask() {
+    if (numLockMask_) return numLockMask_;
+    Display* d = dpy_.get();
+    XModifierKeymap* mods = XGetModifierMapping(d);
+    const KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
+    for (int m = 0; m < 8 && mods; ++m)
+        for (int k = 0; k < mods->max_keypermod; ++k)
+            if (numLock && mods->modifiermap[m * mods->max_keypermod + k] == numLock) numLockMask_ = 1u << m;
+    if (mods) XFreeModifiermap(mods);
+    if (!numLockMask_) numLockMask_ = Mod2Mask;
+    return numLockMask_;
+}
+
+unsigned LinuxPlatform::LockVariants(unsigned index) {
+    const unsigned numLock = NumLockMask();
+    const unsigned variants[4] = {0, LockMask, numLock, LockMask | numLock};
     return variants[index & 3];
 }
 
@@ -70,7 +87,7 @@ bool LinuxPlatform::ReleaseHotKey(Handle window, std::int32_t id) {
 }
 
 void LinuxPlatform::HandleKeyPress(const XKeyEvent& ev) {
-    const unsigned state = ev.state & ~(LockMask | numLockMask_) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
+    const unsigned state = ev.state & ~(LockMask | NumLockMask()) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
     for (const auto& k : hotKeys_)
         if (k.code == ev.keycode && k.modifiers == state) PostMsg(k.window, kMsgHotKey, static_cast<std::uintptr_t>(k.id), 0);
 }

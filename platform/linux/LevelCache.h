@@ -2,8 +2,8 @@
 // has to ask the sound server, and the rules that keep it true while input
 // comes faster than the server answers.
 //
-// Kept apart from libpulse so that the rules can be tried on their own: the
-// connection (PulseVolume) tells it what it sends and what comes back.
+// Kept apart from the connection so that the rules can be tried on their
+// own: PulseVolume tells it what it sends and what comes back.
 #pragma once
 
 #include "platform/Platform.h"

@@ -1,17 +1,17 @@
 // The Linux desktop backend: Xlib with the XShape extension for windows and
-// input, the freedesktop system tray (XEmbed) for the icon, and libpulse for
-// the master volume.  Everything runs on the one GUI thread; the X
+// input, the freedesktop system tray (XEmbed) for the icon, and the sound
+// server's native protocol (PulseAudio, PipeWire) for the master volume.  Everything runs on the one GUI thread; the X
 // connection, the sound server's connection and a self-pipe for SIGCHLD are
-// all watched by one PulseAudio main loop, so an idle program sleeps in a
-// single poll() with no timeout.
+// all watched by one poll(), with no timeout while no timer runs, so an
+// idle program sleeps until someone acts.
 //
 // The methods are spread over files by concern: EventLoop.cpp, Windows.cpp,
-// Tray.cpp, HotKeys.cpp, Menu.cpp, MessageBox.cpp, Hint.cpp, Shell.cpp; the
-// volume device is its own class (PulseVolume.h).
+// Tray.cpp, HotKeys.cpp, Menu.cpp, MessageBox.cpp, Hint.cpp, Shell.cpp,
+// Volume.cpp; the volume device is its own class (PulseVolume.h).
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/linux/PulseHandles.h"
+#include "platform/linux/Pixels.h"
 #include "platform/linux/PulseVolume.h"
 #include "platform/linux/XHandles.h"
 
@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,16 +126,17 @@ private:
         FormStyle style;
         Handle owner = 0;
         XWindow xwin;  // only the form has one on X
-        std::vector<std::uint32_t> pixels;
-        std::int32_t pixelWidth = 0, pixelHeight = 0;
-        bool shaped = false;
-        std::vector<Rect> shape;
     };
     NativeWindow* Find(Handle h);
     Handle FindByXWindow(Window w) const;
+    // Whether the server has the SHAPE extension, asked the first time a
+    // window is shaped.
+    bool ShapeAvailable();
     void RealizeForm(NativeWindow& w);
-    void RepaintFromCopy(NativeWindow& w, int x, int y, int width, int height);
-    void HandleFormEvent(Handle h, NativeWindow& w, XEvent& ev);
+    // The window layer keeps the pixels: an area X lost is asked of it
+    // again, one kMsgPaint at a time.
+    void RequestPaint(Handle h);
+    void HandleFormEvent(Handle h, XEvent& ev);
     void Activate(Handle h);
 
     // --- tray icon (Tray.cpp)
@@ -175,7 +177,8 @@ private:
         KeyCode code;
         unsigned modifiers;
     };
-    unsigned LockVariants(unsigned index) const;
+    unsigned NumLockMask();
+    unsigned LockVariants(unsigned index);
     void HandleKeyPress(const XKeyEvent& ev);
 
     // --- menu, message box, hint: our own small windows (Menu.cpp, MessageBox.cpp, Hint.cpp)
@@ -191,9 +194,12 @@ private:
     int ScreenWidth() const { return DisplayWidth(dpy_.get(), screen_); }
     int ScreenHeight() const { return DisplayHeight(dpy_.get(), screen_); }
 
-    // --- volume (PulseVolume.cpp)
+    // --- volume (Volume.cpp)
+    void InitVolume();
     // Tells the watching window that the level or the default sink changed.
     void PostVolumeChanged();
+    // A string property of the root window; none where it is not set.
+    std::optional<std::string> RootProperty(const char* name);
 
     // --- children (Shell.cpp)
     bool InitChildReaping();
@@ -205,7 +211,8 @@ private:
     Window root_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 0;
-    unsigned long redMask_ = 0, greenMask_ = 0, blueMask_ = 0;
+    PixelFormat pixelFormat_;
+    enum class ShapeSupport : std::uint8_t { Unknown, Available, Missing } shapeSupport_ = ShapeSupport::Unknown;
 
     Dispatcher dispatcher_ = nullptr;
     void* dispatcherContext_ = nullptr;
@@ -214,11 +221,10 @@ private:
     int exitCode_ = 0;
     std::vector<Timer> timers_;
     std::uint64_t startMs_ = 0;
+    bool xReadable_ = false;  // poll saw input on the X connection that no step has read yet
+    unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush
     Point lastPointer_;
 
-    MainloopPtr loop_;
-    IoWatch xWatch_;
-    IoWatch childWatch_;
     Fd childPipeRead_, childPipeWrite_;
     std::vector<pid_t> children_;
 
@@ -233,7 +239,7 @@ private:
     Handle wheelCapture_ = 0;
 
     std::vector<HotKey> hotKeys_;
-    unsigned numLockMask_ = 0;
+    unsigned numLockMask_ = 0;  // 0 until first asked for
 
     // Our own popups' windows see their X events through these.
     std::unordered_map<Window, std::function<void(XEvent&)>> popupHandlers_;

@@ -1,10 +1,11 @@
-// The master volume on the sound server's default sink, through libpulse.
+// The master volume on the sound server's default sink.
 //
-// The connection lives on the backend's one PulseAudio main loop and
-// subscribes to sink and server events, so the default sink's level is
-// always known without a round trip: a read answers from what the events
-// taught, a write goes out (or waits for the connection) and returns at
-// once.  Nothing here ever blocks on the server.
+// One connection (PulseLink) subscribes to sink and server events, so the
+// default sink's level is always known without a round trip: a read answers
+// from what the events taught, a write goes out (or waits for the
+// connection) and returns at once.  Nothing here ever waits on the server:
+// one that hangs leaves the level as our own steps made it, and when it
+// answers again it gets the level the last step reached.
 //
 // The connection is opened by the first read or write, and again by the
 // first after the server went away, never by a timer: a program whose
@@ -13,12 +14,14 @@
 
 #include "platform/Platform.h"
 #include "platform/linux/LevelCache.h"
-#include "platform/linux/PulseHandles.h"
+#include "platform/linux/PulseLink.h"
 #include "platform/linux/SinkWord.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,8 +29,10 @@ namespace wendrel::plat::x11 {
 
 class PulseVolume {
 public:
-    // changed is called whenever the known level or the default sink changes.
-    PulseVolume(pa_mainloop* loop, std::function<void()> changed) : loop_(loop), changed_(std::move(changed)) {}
+    // changed is called whenever the known level or the default sink
+    // changes; servers says where the server is, each time one is sought.
+    PulseVolume(std::function<void()> changed, std::function<pulse::ServerChoice()> servers)
+        : changed_(std::move(changed)), servers_(std::move(servers)) {}
     PulseVolume(const PulseVolume&) = delete;
     PulseVolume& operator=(const PulseVolume&) = delete;
 
@@ -37,32 +42,44 @@ public:
     // connection is ready and the default sink known.
     bool Write(std::uint32_t word);
 
+    // The connection's part in the loop's poll (see PulseLink).
+    int PollFd() const { return link_ ? link_->PollFd() : -1; }
+    short PollEvents() const { return link_ ? link_->PollEvents() : 0; }
+    void OnPoll(short revents) {
+        if (link_) link_->OnPoll(revents);
+    }
+
 private:
     void Connect();
     bool Ready() const;
     void ForgetSink();
+    void OnReady();
+    void OnEvent(std::uint32_t type, std::uint32_t index);
     void QueryServer();
     void QuerySink();
-    bool Send(std::uint32_t word);
+    void OnSink(bool ok, pulse::PacketReader& body);
+    // The described default sink is to get this word.
+    void Put(std::uint32_t word);
+    void Send(std::uint32_t word);
+    void OnWritten(bool ok);
+    VolumeLevel LevelOf(std::uint32_t word) const;
     void Changed(bool changed) const;
 
-    static void OnState(pa_context* c, void* userdata);
-    static void OnEvent(pa_context* c, pa_subscription_event_type_t type, std::uint32_t index, void* userdata);
-    static void OnServer(pa_context* c, const pa_server_info* info, void* userdata);
-    static void OnSink(pa_context* c, const pa_sink_info* info, int eol, void* userdata);
-    static void OnWritten(pa_context* c, int success, void* userdata);
-
-    pa_mainloop* loop_;
     std::function<void()> changed_;
+    std::function<pulse::ServerChoice()> servers_;
     LevelCache cache_;
     // The default sink as the server last named it ("" while not known),
     // and once described, its index and channel layout.
     std::string sinkName_;
     bool sinkDescribed_ = false;
-    std::uint32_t sinkIndex_ = PA_INVALID_INDEX;
-    pa_channel_map layout_{};
+    std::uint32_t sinkIndex_ = pulse::kInvalidIndex;
+    pulse::ChannelMap layout_{};
     std::deque<std::uint64_t> sinkQueryTags_;  // one per description asked for, oldest first
-    ContextPtr context_;                       // last: its callbacks touch the members above
+    // One write at a time is on its way; steps meanwhile leave only the
+    // newest word, sent once the server has taken the one before.
+    bool writing_ = false;
+    std::optional<std::uint32_t> waiting_;
+    std::unique_ptr<pulse::PulseLink> link_;  // last: its callbacks touch the members above
 };
 
 }  // namespace wendrel::plat::x11

@@ -41,14 +41,7 @@ bool LinuxPlatform::InitChildReaping() {
     sa.sa_handler = OnChildSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    if (sigaction(SIGCHLD, &sa, nullptr) != 0) return false;
-    const pa_mainloop_api* api = pa_mainloop_get_api(loop_.get());
-    childWatch_ = IoWatch(api, api->io_new(pa_mainloop_get_api(loop_.get()), fds[0], PA_IO_EVENT_INPUT,
-                                           [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self) {
-                                               static_cast<LinuxPlatform*>(self)->ReapChildren();
-                                           },
-                                           this));
-    return true;
+    return sigaction(SIGCHLD, &sa, nullptr) == 0;
 }
 
 void LinuxPlatform::ReapChildren() {

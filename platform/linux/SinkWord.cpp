@@ -5,12 +5,16 @@
 
 namespace wendrel::plat::x11 {
 
-pa_volume_t WordToPulse(std::uint16_t v) {
-    return static_cast<pa_volume_t>((std::uint64_t{v} * PA_VOLUME_NORM + 32767) / 65535);
+using pulse::ChannelMap;
+using pulse::ChannelVolumes;
+using pulse::kVolumeNorm;
+
+std::uint32_t WordToPulse(std::uint16_t v) {
+    return static_cast<std::uint32_t>((std::uint64_t{v} * kVolumeNorm + 32767) / 65535);
 }
 
-std::uint16_t PulseToWord(pa_volume_t p) {
-    const std::uint64_t w = (std::uint64_t{p} * 65535 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM;
+std::uint16_t PulseToWord(std::uint32_t p) {
+    const std::uint64_t w = (std::uint64_t{p} * 65535 + kVolumeNorm / 2) / kVolumeNorm;
     return static_cast<std::uint16_t>(std::min<std::uint64_t>(w, 65535));
 }
 
@@ -21,11 +25,11 @@ struct Pair {
 };
 
 // The front pair, where the volume has a value for both of its channels.
-Pair FindPair(const pa_channel_map& map, unsigned channels = PA_CHANNELS_MAX) {
+Pair FindPair(const ChannelMap& map, unsigned channels = pulse::kChannelsMax) {
     Pair p;
-    for (int i = 0; i < map.channels; ++i) {
-        if (map.map[i] == PA_CHANNEL_POSITION_FRONT_LEFT && p.left < 0) p.left = i;
-        if (map.map[i] == PA_CHANNEL_POSITION_FRONT_RIGHT && p.right < 0) p.right = i;
+    for (int i = 0; i < map.channels && i < static_cast<int>(pulse::kChannelsMax); ++i) {
+        if (map.position[i] == pulse::kPositionFrontLeft && p.left < 0) p.left = i;
+        if (map.position[i] == pulse::kPositionFrontRight && p.right < 0) p.right = i;
     }
     if (p.left < 0 || p.right < 0 || static_cast<unsigned>(std::max(p.left, p.right)) >= channels) return {};
     return p;
@@ -33,35 +37,40 @@ Pair FindPair(const pa_channel_map& map, unsigned channels = PA_CHANNELS_MAX) {
 
 bool Found(const Pair& p) { return p.left >= 0; }
 
+std::uint32_t Loudest(const ChannelVolumes& v) {
+    std::uint32_t m = 0;
+    for (unsigned i = 0; i < v.channels && i < pulse::kChannelsMax; ++i) m = std::max(m, v.value[i]);
+    return m;
+}
+
 }  // namespace
 
-std::uint32_t WordFromVolume(const pa_cvolume& volume, const pa_channel_map& map) {
+std::uint32_t WordFromVolume(const ChannelVolumes& volume, const ChannelMap& map) {
     const Pair p = FindPair(map, volume.channels);
     if (Found(p)) {
-        return PulseToWord(volume.values[p.left]) | (std::uint32_t{PulseToWord(volume.values[p.right])} << 16);
+        return PulseToWord(volume.value[p.left]) | (std::uint32_t{PulseToWord(volume.value[p.right])} << 16);
     }
-    const std::uint16_t v = PulseToWord(pa_cvolume_max(&volume));
+    const std::uint16_t v = PulseToWord(Loudest(volume));
     return v | (std::uint32_t{v} << 16);
 }
 
-pa_cvolume VolumeFromWord(std::uint32_t word, const pa_channel_map& map) {
-    const pa_volume_t left = WordToPulse(static_cast<std::uint16_t>(word & 0xFFFF));
-    const pa_volume_t right = WordToPulse(static_cast<std::uint16_t>(word >> 16));
-    pa_cvolume cv;
-    const unsigned channels = std::clamp<unsigned>(map.channels, 1, PA_CHANNELS_MAX);
-    pa_cvolume_set(&cv, channels, right);
+ChannelVolumes VolumeFromWord(std::uint32_t word, const ChannelMap& map) {
+    const std::uint32_t left = WordToPulse(static_cast<std::uint16_t>(word & 0xFFFF));
+    const std::uint32_t right = WordToPulse(static_cast<std::uint16_t>(word >> 16));
+    ChannelVolumes cv;
+    cv.channels = static_cast<std::uint8_t>(std::clamp<unsigned>(map.channels, 1, pulse::kChannelsMax));
+    std::fill(cv.value, cv.value + cv.channels, right);
     const Pair p = FindPair(map);
-    if (Found(p)) cv.values[p.left] = left;
+    if (Found(p)) cv.value[p.left] = left;
     return cv;
 }
 
-VolumeLevel LevelFromVolume(const pa_cvolume& volume, const pa_channel_map& map) {
+VolumeLevel LevelFromVolume(const ChannelVolumes& volume, const ChannelMap& map) {
     const Pair p = FindPair(map, volume.channels);
     // Only the channels the word shows count: a rear speaker turned up past
     // 100 % does not make the front pair full.
-    const pa_volume_t loudest = Found(p) ? std::max(volume.values[p.left], volume.values[p.right])
-                                         : pa_cvolume_max(&volume);
-    return {WordFromVolume(volume, map), loudest > PA_VOLUME_NORM};
+    const std::uint32_t loudest = Found(p) ? std::max(volume.value[p.left], volume.value[p.right]) : Loudest(volume);
+    return {WordFromVolume(volume, map), loudest > kVolumeNorm};
 }
 
 }  // namespace wendrel::plat::x11

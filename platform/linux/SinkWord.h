@@ -7,20 +7,19 @@
 #pragma once
 
 #include "platform/Platform.h"
-
-#include <pulse/pulseaudio.h>
+#include "platform/linux/PulseWire.h"
 
 #include <cstdint>
 
 namespace wendrel::plat::x11 {
 
-// v in 0..65535 <-> pulse volume in 0..PA_VOLUME_NORM, rounded to nearest.
-pa_volume_t WordToPulse(std::uint16_t v);
-std::uint16_t PulseToWord(pa_volume_t p);
+// v in 0..65535 <-> server volume in 0..kVolumeNorm, rounded to nearest.
+std::uint32_t WordToPulse(std::uint16_t v);
+std::uint16_t PulseToWord(std::uint32_t p);
 
-std::uint32_t WordFromVolume(const pa_cvolume& volume, const pa_channel_map& map);
-pa_cvolume VolumeFromWord(std::uint32_t word, const pa_channel_map& map);
+std::uint32_t WordFromVolume(const pulse::ChannelVolumes& volume, const pulse::ChannelMap& map);
+pulse::ChannelVolumes VolumeFromWord(std::uint32_t word, const pulse::ChannelMap& map);
 // The word, and whether a channel it shows stands above 100 %.
-VolumeLevel LevelFromVolume(const pa_cvolume& volume, const pa_channel_map& map);
+VolumeLevel LevelFromVolume(const pulse::ChannelVolumes& volume, const pulse::ChannelMap& map);
 
 }  // namespace wendrel::plat::x11

@@ -121,25 +121,33 @@ void LinuxPlatform::DrawTrayIcon() {
     const int ox = (tray_.width - sw) / 2, oy = (tray_.height - sh) / 2;
 
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
-    const int maskStride = (sw + 7) / 8;
-    std::vector<char> mask(static_cast<std::size_t>(maskStride) * static_cast<std::size_t>(sh), 0);
-    for (int y = 0; y < sh; ++y) {
-        for (int x = 0; x < sw; ++x) {
-            const std::uint32_t p =
-                icon.argb[static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(icon.width) +
-                          static_cast<std::size_t>(x / scale)];
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x)] =
-                p & 0xFFFFFF;
-            if ((p >> 24) >= 0x80)
-                mask[static_cast<std::size_t>(y * maskStride + x / 8)] |= static_cast<char>(1 << (x % 8));
+                icon.argb[static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(icon.width) +
+                          static_cast<std::size_t>(x / scale)] &
+                0xFFFFFF;
+    // The opaque pixels as a clip: one rectangle per run of them in a row of
+    // the picture.  Rectangles rather than a 1-bit mask, because creating a
+    // bitmap makes Xlib load the cursor libraries in case it becomes a cursor.
+    std::vector<XRectangle> opaque;
+    for (int y = 0; y < icon.height; ++y) {
+        const std::uint32_t* row = icon.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width);
+        for (int x = 0; x < icon.width;) {
+            if ((row[x] >> 24) < 0x80) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < icon.width && (row[x] >> 24) >= 0x80) ++x;
+            opaque.push_back(XRectangle{static_cast<short>(start * scale), static_cast<short>(y * scale),
+                                        static_cast<unsigned short>((x - start) * scale),
+                                        static_cast<unsigned short>(scale)});
         }
     }
-    XPixmapOwner clip(d, XCreateBitmapFromData(d, w, mask.data(), static_cast<unsigned>(sw),
-                                               static_cast<unsigned>(sh)));
     XGc gc(d, w);
-    XSetClipMask(d, gc.get(), clip.get());
-    XSetClipOrigin(d, gc.get(), ox, oy);
-    PutPixels(d, w, gc.get(), visual_, depth_, pixels.data(), sw, sh, 0, 0, sw, sh, ox, oy);
+    XSetClipRectangles(d, gc.get(), ox, oy, opaque.data(), static_cast<int>(opaque.size()), YXBanded);
+    PutPixels(d, w, gc.get(), pixelFormat_, pixels.data(), sw, sh, 0, 0, sw, sh, ox, oy);
 }
 
 void LinuxPlatform::HandleTrayEvent(XEvent& ev) {

@@ -3,8 +3,9 @@
 // override-redirect so that it is frameless, on top and in no taskbar or
 // pager without a window manager's help, shaped with XShape and given its
 // opacity through _NET_WM_WINDOW_OPACITY for a compositing manager.  Pixels
-// come from the window layer's buffer through XPutImage; a copy is kept to
-// repaint exposed areas.
+// go from the window layer's buffer to X through XPutImage; an area X loses
+// (Expose) is asked of the layer again with kMsgPaint, so no second copy of
+// the window's pixels is kept here.
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/Pixels.h"
 
@@ -165,14 +166,23 @@ void LinuxPlatform::SetNativeWindowTitle(Handle window, const std::string& title
     }
 }
 
+bool LinuxPlatform::ShapeAvailable() {
+    if (shapeSupport_ == ShapeSupport::Unknown) {
+        int event = 0, error = 0;
+        shapeSupport_ =
+            XShapeQueryExtension(dpy_.get(), &event, &error) ? ShapeSupport::Available : ShapeSupport::Missing;
+    }
+    return shapeSupport_ == ShapeSupport::Available;
+}
+
+// Without the SHAPE extension (no server of today lacks it) the window
+// stays a rectangle, as a refused window region leaves it on Win32.
 bool LinuxPlatform::SetNativeWindowShape(Handle window, const Shape* shape, bool redraw) {
     NativeWindow* w = Find(window);
-    if (!w || !w->xwin) return false;
+    if (!w || !w->xwin || !ShapeAvailable()) return false;
     Display* d = dpy_.get();
     if (!shape) {
         XShapeCombineMask(d, w->xwin.get(), ShapeBounding, 0, 0, None, ShapeSet);
-        w->shaped = false;
-        w->shape.clear();
     } else {
         std::vector<XRectangle> rects;
         rects.reserve(shape->rects.size());
@@ -184,30 +194,25 @@ bool LinuxPlatform::SetNativeWindowShape(Handle window, const Shape* shape, bool
         }
         XShapeCombineRectangles(d, w->xwin.get(), ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
                                 ShapeSet, Unsorted);
-        w->shaped = true;
-        w->shape = shape->rects;
     }
-    if (redraw && w->visible) RepaintFromCopy(*w, 0, 0, w->pixelWidth, w->pixelHeight);
+    if (redraw && w->visible) RequestPaint(window);
     return true;
 }
 
+// A hidden window shows nothing: X asks for its pixels (Expose) once it is
+// mapped, and the layer presents them again then.
 void LinuxPlatform::Present(Handle window, const PixelView& surface, Rect changed) {
-    NativeWindow* w = Find(window);
-    if (!w || !surface.pixels || surface.width <= 0 || surface.height <= 0) return;
-    const auto count = static_cast<std::size_t>(surface.width) * static_cast<std::size_t>(surface.height);
-    const bool sameSize = w->pixelWidth == surface.width && w->pixelHeight == surface.height;
-    w->pixels.assign(surface.pixels, surface.pixels + count);
-    w->pixelWidth = surface.width;
-    w->pixelHeight = surface.height;
-    if (!w->xwin || !w->visible) return;
-    if (!sameSize) changed = Rect{0, 0, surface.width, surface.height};
-    RepaintFromCopy(*w, changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top);
+    const NativeWindow* w = Find(window);
+    if (!w || !w->xwin || !w->visible || !surface.pixels || surface.width <= 0 || surface.height <= 0) return;
+    PutPixels(dpy_.get(), w->xwin.get(), gc_.get(), pixelFormat_, surface.pixels, surface.width, surface.height,
+              changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top, changed.left,
+              changed.top);
 }
 
-void LinuxPlatform::RepaintFromCopy(NativeWindow& w, int x, int y, int width, int height) {
-    if (!w.xwin || w.pixels.empty()) return;
-    PutPixels(dpy_.get(), w.xwin.get(), gc_.get(), visual_, depth_, w.pixels.data(), w.pixelWidth, w.pixelHeight,
-              x, y, width, height, x, y);
+void LinuxPlatform::RequestPaint(Handle h) {
+    for (const Message& m : queue_)
+        if (m.window == h && m.message == kMsgPaint) return;
+    PostMsg(h, kMsgPaint, 0, 0);
 }
 
 void LinuxPlatform::SetFocusWindow(Handle window) {
@@ -279,10 +284,10 @@ void LinuxPlatform::CaptureWheel(Handle window) {
     if (w && w->visible) wheelCapture_ = window;
 }
 
-void LinuxPlatform::HandleFormEvent(Handle h, NativeWindow& w, XEvent& ev) {
+void LinuxPlatform::HandleFormEvent(Handle h, XEvent& ev) {
     switch (ev.type) {
     case Expose:
-        RepaintFromCopy(w, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height);
+        if (ev.xexpose.count == 0) RequestPaint(h);
         break;
     case MotionNotify:
         PostMsg(h, kMsgMouseMove, 0, PackPoint(ev.xmotion.x, ev.xmotion.y));
@@ -350,7 +355,7 @@ void LinuxPlatform::HandleXEvent(XEvent& ev) {
         else HandleTrayManagerEvent(ev);
         return;
     }
-    if (const Handle h = FindByXWindow(target)) HandleFormEvent(h, *Find(h), ev);
+    if (const Handle h = FindByXWindow(target)) HandleFormEvent(h, ev);
 }
 
 }  // namespace wendrel::plat::x11

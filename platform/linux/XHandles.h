@@ -1,7 +1,8 @@
-// Move-only owners for the X resources (and file descriptors) the Linux
-// backend holds, one type per acquire/release pair, so that no path can
-// leak one.
+// Move-only owners for the X resources the Linux backend holds, one type
+// per acquire/release pair, so that no path can leak one.
 #pragma once
+
+#include "platform/linux/Fd.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -127,19 +128,5 @@ struct ImageHeaderFree {
     }
 };
 using XImagePtr = std::unique_ptr<XImage, ImageHeaderFree>;
-
-// An owned file descriptor.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    Fd& operator=(Fd&& o) noexcept;
-    ~Fd();
-    int get() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
 
 }  // namespace wendrel::plat::x11

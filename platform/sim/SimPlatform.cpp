@@ -357,13 +357,24 @@ bool SimPlatform::SetNativeWindowShape(Handle window, const plat::Shape* shape, 
     return true;
 }
 
-void SimPlatform::Present(Handle window, const plat::PixelView& surface, Rect) {
+void SimPlatform::Present(Handle window, const plat::PixelView& surface, Rect changed) {
     const auto it = windows_.find(window);
     if (it == windows_.end() || surface.pixels == nullptr) return;
     SimWindow& w = it->second;
-    w.width = surface.width;
-    w.height = surface.height;
-    w.pixels.assign(surface.pixels, surface.pixels + static_cast<std::size_t>(surface.width) * surface.height);
+    // Like a real screen, only the area said to have changed is taken; the
+    // rest shows what it showed before, so a change left unsaid shows in
+    // the pixels the tests read.
+    if (w.width != surface.width || w.height != surface.height) {
+        w.width = surface.width;
+        w.height = surface.height;
+        w.pixels.assign(static_cast<std::size_t>(surface.width) * surface.height, 0);
+        changed = {0, 0, surface.width, surface.height};
+    }
+    const std::int32_t left = std::max(changed.left, 0), right = std::min(changed.right, surface.width);
+    for (std::int32_t y = std::max(changed.top, 0); y < std::min(changed.bottom, surface.height) && left < right; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.width);
+        std::copy(surface.pixels + row + left, surface.pixels + row + right, w.pixels.begin() + static_cast<std::ptrdiff_t>(row + left));
+    }
     ++w.presents;
 }
 

@@ -90,6 +90,32 @@ TEST_P(LevelWindowPixels, AfterStartUp) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelWindowPixels, ::testing::ValuesIn(kLitCases),
                          [](const auto& p) { return "Right" + std::to_string(p.param.rightChannel); });
 
+// Steps repaint only what they change, and what reaches the screen is the
+// whole bar all the same: stepped up from silence through the worked
+// example's levels to 50 steps and down again, the bar shows each level.
+TEST_F(LevelWindow, EveryStepReachesTheScreen) {
+    StartAndSettle(0);
+    std::uint64_t t = 1000;
+    int steps = 0;
+    auto stepTo = [&](int target) {
+        for (; steps < target; ++steps) sim.PressHotKey(plat::kModAlt, plat::kVkAdd);
+        for (; steps > target; --steps) sim.PressHotKey(plat::kModAlt, plat::kVkSubtract);
+        RunUntil(t += 100);
+    };
+    const LitCase up[] = {{1310, 1}, {13100, 7}, {32750, 16}, {45850, 23}, {65500, 33}};
+    const LitCase down[] = {{45850, 23}, {32750, 16}, {13100, 7}, {1310, 1}, {0, 0}};
+    for (const auto* run : {up, down})
+        for (std::size_t i = 0; i < 5; ++i) {
+            const LitCase c = run[i];
+            stepTo(static_cast<int>(c.rightChannel / 1310));
+            ASSERT_EQ(WendrelForm->RLed1->Position(), static_cast<std::int32_t>(c.rightChannel));
+            for (std::int32_t y = 29; y < 162; ++y)
+                for (std::int32_t x = 0; x < kWindowWidth; ++x)
+                    ASSERT_EQ(sim.WindowPixel(Form(), {x, y}), ExpectedBarPixel(x, y, c.lit))
+                        << "at " << c.rightChannel << ", pixel " << x << "," << y;
+        }
+}
+
 // Only the bar hides the window, at once, without waiting for the tray
 // timer: the loudspeaker, the panel row and the cut-away rows do not.
 struct PointerCase {

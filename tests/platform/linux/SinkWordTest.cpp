@@ -10,18 +10,25 @@
 namespace wendrel::plat::x11 {
 namespace {
 
+using pulse::ChannelMap;
+using pulse::ChannelVolumes;
+using pulse::kVolumeMax;
+using pulse::kVolumeNorm;
+// Channel positions as the server numbers them.
+constexpr std::uint8_t kMono = 0, kFrontLeft = 1, kFrontRight = 2, kRearLeft = 5, kRearRight = 6, kLfe = 7;
+
 TEST(SinkWordTest, WordAndPulseUnitsRoundToNearest) {
     struct Case {
         std::uint16_t word;
-        pa_volume_t pulse;
+        std::uint32_t pulse;
     };
     // v * 65536 / 65535, rounded: 32768 lies just above a half and goes up.
     for (const Case c : {Case{0, 0}, Case{1, 1}, Case{1310, 1310}, Case{32767, 32767}, Case{32768, 32769},
-                         Case{65534, 65535}, Case{65535, PA_VOLUME_NORM}}) {
+                         Case{65534, 65535}, Case{65535, kVolumeNorm}}) {
         EXPECT_EQ(WordToPulse(c.word), c.pulse) << c.word;
     }
     // and back: 32768 * 65535 / 65536 = 32767.5 goes up too
-    for (const Case c : {Case{0, 0}, Case{32768, 32768}, Case{32767, 32767}, Case{65535, PA_VOLUME_NORM}}) {
+    for (const Case c : {Case{0, 0}, Case{32768, 32768}, Case{32767, 32767}, Case{65535, kVolumeNorm}}) {
         EXPECT_EQ(PulseToWord(c.pulse), c.word) << c.pulse;
     }
     // every word survives the round trip
@@ -30,62 +37,58 @@ TEST(SinkWordTest, WordAndPulseUnitsRoundToNearest) {
 }
 
 TEST(SinkWordTest, AmplifiedSinksReadAsFull) {
-    EXPECT_EQ(PulseToWord(PA_VOLUME_NORM * 3 / 2), 65535);
-    EXPECT_EQ(PulseToWord(PA_VOLUME_MAX), 65535);
+    EXPECT_EQ(PulseToWord(kVolumeNorm * 3 / 2), 65535);
+    EXPECT_EQ(PulseToWord(kVolumeMax), 65535);
 }
 
-pa_channel_map Map(std::initializer_list<pa_channel_position_t> positions) {
-    pa_channel_map m;
-    pa_channel_map_init(&m);
+ChannelMap Map(std::initializer_list<std::uint8_t> positions) {
+    ChannelMap m;
     m.channels = static_cast<std::uint8_t>(positions.size());
     int i = 0;
-    for (auto p : positions) m.map[i++] = p;
+    for (auto p : positions) m.position[i++] = p;
     return m;
 }
 
 TEST(SinkWordTest, LeftAndRightAreFoundWhereverTheSinkKeepsThem) {
     // rear pair first, then front-right before front-left
-    const pa_channel_map map = Map({PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT,
-                                    PA_CHANNEL_POSITION_FRONT_RIGHT, PA_CHANNEL_POSITION_FRONT_LEFT});
+    const ChannelMap map = Map({kRearLeft, kRearRight, kFrontRight, kFrontLeft});
     const std::uint32_t word = 1310u | (65535u << 16);
-    const pa_cvolume cv = VolumeFromWord(word, map);
+    const ChannelVolumes cv = VolumeFromWord(word, map);
     ASSERT_EQ(cv.channels, 4);
-    EXPECT_EQ(cv.values[3], 1310u);            // front-left: left
-    EXPECT_EQ(cv.values[2], PA_VOLUME_NORM);   // front-right: right
-    EXPECT_EQ(cv.values[0], PA_VOLUME_NORM);   // the rest follow the right channel
-    EXPECT_EQ(cv.values[1], PA_VOLUME_NORM);
+    EXPECT_EQ(cv.value[3], 1310u);            // front-left: left
+    EXPECT_EQ(cv.value[2], kVolumeNorm);   // front-right: right
+    EXPECT_EQ(cv.value[0], kVolumeNorm);   // the rest follow the right channel
+    EXPECT_EQ(cv.value[1], kVolumeNorm);
     EXPECT_EQ(WordFromVolume(cv, map), word);
 }
 
 TEST(SinkWordTest, SinksWithoutAPairTakeTheRightChannel) {
-    const pa_channel_map mono = Map({PA_CHANNEL_POSITION_MONO});
-    const pa_cvolume one = VolumeFromWord(1000u | (2620u << 16), mono);
+    const ChannelMap mono = Map({kMono});
+    const ChannelVolumes one = VolumeFromWord(1000u | (2620u << 16), mono);
     ASSERT_EQ(one.channels, 1);
-    EXPECT_EQ(one.values[0], WordToPulse(2620));
+    EXPECT_EQ(one.value[0], WordToPulse(2620));
 
     // left without right is no pair either; reading gives the loudest channel to both halves
-    const pa_channel_map lonely = Map({PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_LFE});
-    pa_cvolume cv;
-    pa_cvolume_init(&cv);
+    const ChannelMap lonely = Map({kFrontLeft, kLfe});
+    ChannelVolumes cv;
     cv.channels = 2;
-    cv.values[0] = 1000;
-    cv.values[1] = 30000;
+    cv.value[0] = 1000;
+    cv.value[1] = 30000;
     const std::uint16_t loudest = PulseToWord(30000);
     EXPECT_EQ(WordFromVolume(cv, lonely), loudest | (std::uint32_t{loudest} << 16));
-    const pa_cvolume written = VolumeFromWord(5u | (7u << 16), lonely);
-    EXPECT_EQ(written.values[0], 7u);
-    EXPECT_EQ(written.values[1], 7u);
+    const ChannelVolumes written = VolumeFromWord(5u | (7u << 16), lonely);
+    EXPECT_EQ(written.value[0], 7u);
+    EXPECT_EQ(written.value[1], 7u);
 }
 
 TEST(SinkWordTest, AboveFullOnlyWhereAChannelTheWordShowsIsAboveFull) {
-    const pa_channel_map surround = Map({PA_CHANNEL_POSITION_FRONT_LEFT, PA_CHANNEL_POSITION_FRONT_RIGHT,
-                                         PA_CHANNEL_POSITION_REAR_LEFT, PA_CHANNEL_POSITION_REAR_RIGHT});
-    const pa_channel_map mono = Map({PA_CHANNEL_POSITION_MONO});
-    constexpr pa_volume_t kNorm = PA_VOLUME_NORM, kLoud = PA_VOLUME_NORM * 3 / 2, kHalf = PA_VOLUME_NORM / 2;
+    const ChannelMap surround = Map({kFrontLeft, kFrontRight, kRearLeft, kRearRight});
+    const ChannelMap mono = Map({kMono});
+    constexpr std::uint32_t kNorm = kVolumeNorm, kLoud = kVolumeNorm * 3 / 2, kHalf = kVolumeNorm / 2;
     struct Case {
         const char* what;
-        const pa_channel_map* map;
-        std::vector<pa_volume_t> values;
+        const ChannelMap* map;
+        std::vector<std::uint32_t> values;
         std::uint32_t word;
         bool aboveFull;
     };
@@ -98,10 +101,9 @@ TEST(SinkWordTest, AboveFullOnlyWhereAChannelTheWordShowsIsAboveFull) {
         {"one above full by a single unit", &mono, {kNorm + 1}, 0xFFFFFFFF, true},
     };
     for (const Case& c : cases) {
-        pa_cvolume cv;
-        pa_cvolume_init(&cv);
+        ChannelVolumes cv;
         cv.channels = static_cast<std::uint8_t>(c.values.size());
-        for (std::size_t i = 0; i < c.values.size(); ++i) cv.values[i] = c.values[i];
+        for (std::size_t i = 0; i < c.values.size(); ++i) cv.value[i] = c.values[i];
         const VolumeLevel level = LevelFromVolume(cv, *c.map);
         EXPECT_EQ(level.word, c.word) << c.what;
         EXPECT_EQ(level.aboveFull, c.aboveFull) << c.what;

@@ -1,0 +1,343 @@
+// The connection to the sound server (see PulseLink.h).
+#include "platform/linux/PulseLink.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace wendrel::plat::x11::pulse {
+
+namespace {
+
+constexpr std::uint32_t kEventTag = 0xFFFFFFFF;  // the tag of what the server sends unasked
+
+// Sends as much as the socket takes now; -1 when the connection is gone.
+// Never SIGPIPE: a server that went away is a state, not a reason to end.
+ssize_t SendSome(int fd, const std::uint8_t* data, std::size_t size, bool withCredentials) {
+    iovec iov{const_cast<std::uint8_t*>(data), size};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))] = {};
+    if (withCredentials) {
+        // The server takes a client of its own user on these alone.
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_CREDENTIALS;
+        c->cmsg_len = CMSG_LEN(sizeof(ucred));
+        const ucred creds{getpid(), getuid(), getgid()};
+        std::memcpy(CMSG_DATA(c), &creds, sizeof creds);
+    }
+    for (;;) {
+        const ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+}  // namespace
+
+// A host name looked up on a thread of its own, so that a slow name server
+// holds nothing up; the thread says it is done through a pipe the loop
+// polls.  Owned jointly: a connection given up before the answer lets the
+// thread finish alone.
+struct PulseLink::Lookup {
+    Fd readEnd, writeEnd;
+    addrinfo* result = nullptr;
+    std::atomic<bool> done{false};
+    ServerAddress address;
+    ~Lookup() {
+        if (result) freeaddrinfo(result);
+    }
+};
+
+PulseLink::PulseLink(Events events) : events_(std::move(events)) {}
+
+PulseLink::~PulseLink() = default;
+
+void PulseLink::Connect(ServerChoice choice) {
+    choice_ = std::move(choice);
+    next_ = 0;
+    state_ = State::Connecting;
+    TryNext();
+}
+
+void PulseLink::TryNext() {
+    while (next_ < choice_.servers.size()) {
+        const ServerAddress a = choice_.servers[next_++];
+        if (StartConnect(a)) return;
+    }
+    End();
+}
+
+// True when the attempt is made: connected already, or under way.
+bool PulseLink::StartConnect(const ServerAddress& a) {
+    socket_.Reset();
+    connectPending_ = false;
+    local_ = a.kind == ServerAddress::Kind::Unix;
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (local_) {
+        auto* un = reinterpret_cast<sockaddr_un*>(&address);
+        if (a.where.size() >= sizeof un->sun_path) return false;
+        un->sun_family = AF_UNIX;
+        std::memcpy(un->sun_path, a.where.c_str(), a.where.size() + 1);
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + a.where.size() + 1);
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&address);
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+        const std::string host = a.where == "localhost" ? (a.kind == ServerAddress::Kind::Tcp6 ? "::1" : "127.0.0.1")
+                                                        : a.where;
+        if (a.kind != ServerAddress::Kind::Tcp6 && inet_pton(AF_INET, host.c_str(), &in4->sin_addr) == 1) {
+            in4->sin_family = AF_INET;
+            in4->sin_port = htons(a.port);
+            length = sizeof(sockaddr_in);
+        } else if (a.kind != ServerAddress::Kind::Tcp4 && inet_pton(AF_INET6, host.c_str(), &in6->sin6_addr) == 1) {
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(a.port);
+            length = sizeof(sockaddr_in6);
+        } else {
+            // A name: looked up off the loop; the addresses it gives are tried next.
+            auto lookup = std::make_shared<Lookup>();
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+            lookup->readEnd = Fd(fds[0]);
+            lookup->writeEnd = Fd(fds[1]);
+            lookup->address = a;
+            try {
+                std::thread([lookup] {
+                    addrinfo hints{};
+                    hints.ai_family = lookup->address.kind == ServerAddress::Kind::Tcp4   ? AF_INET
+                                      : lookup->address.kind == ServerAddress::Kind::Tcp6 ? AF_INET6
+                                                                                          : AF_UNSPEC;
+                    hints.ai_socktype = SOCK_STREAM;
+                    if (getaddrinfo(lookup->address.where.c_str(), nullptr, &hints, &lookup->result) != 0)
+                        lookup->result = nullptr;
+                    lookup->done.store(true, std::memory_order_release);
+                    const char byte = 0;
+                    [[maybe_unused]] const auto n = write(lookup->writeEnd.get(), &byte, 1);
+                }).detach();
+            } catch (const std::system_error&) {
+                return false;
+            }
+            lookup_ = std::move(lookup);
+            return true;
+        }
+    }
+    socket_ = Fd(socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket_.get() < 0) return false;
+    if (connect(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        Connected();
+        return true;
+    }
+    // A Unix socket whose server has a full backlog says EAGAIN: that
+    // attempt is over, not under way.
+    if (errno == EINPROGRESS && !local_) {
+        connectPending_ = true;
+        return true;
+    }
+    socket_.Reset();
+    return false;
+}
+
+void PulseLink::Connected() {
+    state_ = State::Greeting;
+    Greet();
+}
+
+// Our protocol version (with no shared memory: we send no audio), the
+// cookie, then our name; the connection is ready once both are answered.
+void PulseLink::Greet() {
+    PacketWriter auth(kCommandAuth);
+    auth.U32(kProtocolVersion).Arbitrary(choice_.cookie.data(), choice_.cookie.size());
+    Queue(auth, [this](bool ok, PacketReader& body) {
+        std::uint32_t version = 0;
+        if (!ok || !body.U32(version) || (version & kVersionMask) < kMinServerVersion) {
+            End();
+            return;
+        }
+        // What mixers show of us, as every client tells it.
+        const std::string pid = std::to_string(getpid());
+        PacketWriter name(kCommandSetClientName);
+        name.Properties({{"application.name", "Wendrel"},
+                         {"application.icon_name", "audio-volume-high"},
+                         {"application.process.id", pid.c_str()},
+                         {"application.process.binary", "wendrel"}});
+        Queue(name, [this](bool named, PacketReader&) {
+            if (!named) {
+                End();
+                return;
+            }
+            state_ = State::Ready;
+            if (events_.ready) events_.ready();
+        });
+    });
+}
+
+void PulseLink::Send(PacketWriter& request, Reply reply) {
+    if (state_ == State::Ready) Queue(request, std::move(reply));
+}
+
+void PulseLink::Queue(PacketWriter& request, Reply reply) {
+    const std::uint32_t tag = nextTag_++;
+    request.SetTag(tag);
+    const std::vector<std::uint8_t>& bytes = request.Bytes();
+    // The first bytes on a Unix socket carry our credentials.
+    const bool first = out_.empty() && awaited_.empty() && tag == 0;
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    awaited_.emplace_back(tag, std::move(reply));
+    if (first && local_) {
+        const ssize_t n = SendSome(socket_.get(), out_.data(), out_.size(), true);
+        if (n < 0) {
+            End();
+            return;
+        }
+        outSent_ = static_cast<std::size_t>(n);
+    }
+    Flush();
+}
+
+void PulseLink::Flush() {
+    if (state_ == State::Ended || state_ == State::Connecting) return;
+    while (outSent_ < out_.size()) {
+        const ssize_t n = SendSome(socket_.get(), out_.data() + outSent_, out_.size() - outSent_, false);
+        if (n < 0) {
+            End();
+            return;
+        }
+        if (n == 0) return;  // the socket is full: the rest goes when poll says it may
+        outSent_ += static_cast<std::size_t>(n);
+    }
+    out_.clear();
+    outSent_ = 0;
+}
+
+int PulseLink::PollFd() const { return lookup_ ? lookup_->readEnd.get() : socket_.get(); }
+
+short PulseLink::PollEvents() const {
+    if (lookup_) return POLLIN;
+    if (socket_.get() < 0) return 0;
+    if (connectPending_) return POLLOUT;
+    return static_cast<short>(POLLIN | (outSent_ < out_.size() ? POLLOUT : 0));
+}
+
+void PulseLink::OnPoll(short revents) {
+    if (lookup_) {
+        if (!lookup_->done.load(std::memory_order_acquire)) return;
+        // The addresses found go before the servers still to try.
+        std::vector<ServerAddress> found;
+        for (const addrinfo* ai = lookup_->result; ai; ai = ai->ai_next) {
+            char text[INET6_ADDRSTRLEN] = {};
+            const void* raw = ai->ai_family == AF_INET6
+                                  ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr)
+                                  : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
+            if (!inet_ntop(ai->ai_family, raw, text, sizeof text)) continue;
+            found.push_back({ai->ai_family == AF_INET6 ? ServerAddress::Kind::Tcp6 : ServerAddress::Kind::Tcp4, text,
+                             lookup_->address.port});
+        }
+        lookup_.reset();
+        choice_.servers.insert(choice_.servers.begin() + static_cast<std::ptrdiff_t>(next_), found.begin(), found.end());
+        TryNext();
+        return;
+    }
+    if (socket_.get() < 0) return;
+    if (connectPending_) {
+        if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return;
+        int error = 0;
+        socklen_t size = sizeof error;
+        connectPending_ = false;
+        if (getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            socket_.Reset();
+            TryNext();
+            return;
+        }
+        Connected();
+        return;
+    }
+    if (revents & POLLOUT) Flush();
+    if (revents & (POLLIN | POLLHUP | POLLERR)) Receive();
+}
+
+void PulseLink::Receive() {
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t n = recv(socket_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            in_.insert(in_.end(), chunk, chunk + n);
+            if (static_cast<std::size_t>(n) < sizeof chunk) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        End();  // closed by the server, or broken
+        return;
+    }
+    std::size_t at = 0;
+    while (state_ != State::Ended && in_.size() - at >= kFrameHeaderSize) {
+        FrameHeader header;
+        if (!ReadFrameHeader(in_.data() + at, header)) {
+            End();
+            return;
+        }
+        if (in_.size() - at - kFrameHeaderSize < header.length) break;
+        const std::uint8_t* payload = in_.data() + at + kFrameHeaderSize;
+        at += kFrameHeaderSize + header.length;
+        // Audio frames belong to streams, and we open none.
+        if (header.channel == kPacketChannel) Dispatch(payload, header.length);
+    }
+    if (state_ != State::Ended) in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void PulseLink::Dispatch(const std::uint8_t* data, std::size_t size) {
+    PacketReader r(data, size);
+    std::uint32_t command = 0, tag = 0;
+    if (!r.U32(command) || !r.U32(tag)) {
+        End();
+        return;
+    }
+    if (command == kCommandSubscribeEvent && tag == kEventTag) {
+        std::uint32_t type = 0, index = 0;
+        if (!r.U32(type) || !r.U32(index)) {
+            End();
+            return;
+        }
+        if (events_.event) events_.event(type, index);
+        return;
+    }
+    if (command != kCommandReply && command != kCommandError) return;  // nothing else concerns us
+    const auto it = std::find_if(awaited_.begin(), awaited_.end(), [tag](const auto& a) { return a.first == tag; });
+    if (it == awaited_.end()) return;
+    Reply reply = std::move(it->second);
+    awaited_.erase(it);
+    if (reply) reply(command == kCommandReply, r);
+}
+
+void PulseLink::End() {
+    if (state_ == State::Ended) return;
+    state_ = State::Ended;
+    socket_.Reset();
+    lookup_.reset();
+    connectPending_ = false;
+    awaited_.clear();
+    out_.clear();
+    outSent_ = 0;
+    in_.clear();
+    if (events_.ended) events_.ended();
+}
+
+}  // namespace wendrel::plat::x11::pulse

@@ -1,0 +1,323 @@
+// The volume against a sound server played by the test over a real Unix
+// socket: the greeting a server needs before it takes us, the level learnt
+// from the subscription, steps while the server does not answer, and a
+// server that goes away or talks nonsense.  Nothing here waits: every read
+// and write is on non-blocking sockets within this process.
+#include "platform/linux/PulseVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendrel::plat::x11 {
+namespace {
+
+using namespace pulse;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kSink = 4;
+
+// Values as the server puts them, written out by hand.
+struct Body {
+    Bytes b;
+    Body& Raw(std::initializer_list<std::uint8_t> bytes) {
+        b.insert(b.end(), bytes);
+        return *this;
+    }
+    Body& Put32(std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+        return *this;
+    }
+    Body& U32(std::uint32_t v) { return Raw({'L'}).Put32(v); }
+    Body& Str(const char* s) {
+        b.push_back('t');
+        b.insert(b.end(), s, s + std::strlen(s) + 1);
+        return *this;
+    }
+    Body& Spec() { return Raw({'a', 3, 2, 0, 0, 0xBB, 0x80}); }
+};
+
+struct Request {
+    std::uint32_t command = 0, tag = 0;
+    Bytes body;  // the values after the tag
+};
+
+// One listening socket and the one connection it takes.
+class FakeServer {
+public:
+    FakeServer() {
+        char dir[] = "/tmp/wendrel-pulse-XXXXXX";
+        folder_ = mkdtemp(dir);
+        path_ = folder_ + "/native";
+        listener_ = Fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, path_.c_str());
+        if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_.get(), 4) != 0)
+            ADD_FAILURE() << "cannot listen on " << path_;
+    }
+    ~FakeServer() {
+        unlink(path_.c_str());
+        rmdir(folder_.c_str());
+    }
+    ServerChoice Choice() const { return {{{ServerAddress::Kind::Unix, path_}}, {}}; }
+
+    bool Accept() {
+        client_ = Fd(accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        in_.clear();
+        const int on = 1;
+        setsockopt(client_.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+        return client_.get() >= 0;
+    }
+    void Close() { client_.Reset(); }
+
+    // The next whole request the client has sent, if any.
+    std::optional<Request> Next() {
+        for (;;) {
+            std::uint8_t chunk[4096];
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+            iovec iov{chunk, sizeof chunk};
+            msghdr msg{};
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            const ssize_t n = recvmsg(client_.get(), &msg, MSG_DONTWAIT);
+            if (n <= 0) break;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS && !credentials) {
+                    ucred u;
+                    std::memcpy(&u, CMSG_DATA(c), sizeof u);
+                    credentials = u;
+                }
+            in_.insert(in_.end(), chunk, chunk + n);
+        }
+        FrameHeader h;
+        if (in_.size() < kFrameHeaderSize || !ReadFrameHeader(in_.data(), h) ||
+            in_.size() < kFrameHeaderSize + h.length)
+            return std::nullopt;
+        Bytes payload(in_.begin() + kFrameHeaderSize, in_.begin() + kFrameHeaderSize + h.length);
+        in_.erase(in_.begin(), in_.begin() + kFrameHeaderSize + h.length);
+        Request r;
+        PacketReader reader(payload.data(), payload.size());
+        reader.U32(r.command);
+        reader.U32(r.tag);
+        r.body.assign(payload.begin() + 10, payload.end());
+        return r;
+    }
+    // The next request, which must be of this command.
+    Request Expect(std::uint32_t command) {
+        const auto r = Next();
+        if (!r) {
+            ADD_FAILURE() << "no request, expected command " << command;
+            return {};
+        }
+        EXPECT_EQ(r->command, command);
+        return *r;
+    }
+
+    void Reply(std::uint32_t tag, const Body& values = {}) { Send(kCommandReply, tag, values); }
+    void Refuse(std::uint32_t tag) { Send(kCommandError, tag, Body().U32(5)); }  // no such entity
+    void Event(std::uint32_t type, std::uint32_t index) { Send(kCommandSubscribeEvent, 0xFFFFFFFF, Body().U32(type).U32(index)); }
+    void SendRaw(const Bytes& b) {
+        ASSERT_EQ(send(client_.get(), b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
+    }
+
+    // Describes the sink, both channels at the volume: index, name,
+    // description, sample spec, channel map, owner module, volumes.
+    void Describe(std::uint32_t tag, std::uint32_t volume) {
+        Reply(tag, Body()
+                       .U32(kSink)
+                       .Str("speakers")
+                       .Str("Speakers")
+                       .Spec()
+                       .Raw({'m', 2, kPositionFrontLeft, kPositionFrontRight})
+                       .U32(kInvalidIndex)
+                       .Raw({'v', 2})
+                       .Put32(volume)
+                       .Put32(volume)
+                       .Raw({'0'}));
+    }
+
+    std::optional<ucred> credentials;
+
+private:
+    void Send(std::uint32_t command, std::uint32_t tag, const Body& values) {
+        Body frame;
+        const std::size_t length = 10 + values.b.size();
+        frame.Put32(static_cast<std::uint32_t>(length)).Put32(0xFFFFFFFF).Put32(0).Put32(0).Put32(0);
+        frame.U32(command).U32(tag);
+        frame.b.insert(frame.b.end(), values.b.begin(), values.b.end());
+        SendRaw(frame.b);
+    }
+
+    std::string folder_, path_;
+    Fd listener_, client_;
+    Bytes in_;
+};
+
+// The volumes a write carries, both channels.
+std::uint32_t WrittenVolume(const Request& r) {
+    PacketReader body(r.body.data(), r.body.size());
+    std::uint32_t index = 0;
+    std::string name;
+    bool noName = false;
+    ChannelVolumes v;
+    EXPECT_TRUE(body.U32(index) && body.String(name, &noName) && body.Volumes(v));
+    EXPECT_EQ(index, kSink);
+    EXPECT_TRUE(noName);
+    EXPECT_EQ(v.channels, 2);
+    EXPECT_EQ(v.value[0], v.value[1]);
+    return v.value[0];
+}
+
+class PulseVolumeTest : public ::testing::Test {
+protected:
+    // What poll would hand the connection: whatever is there to read, and
+    // room to write.
+    void Pump() { volume.OnPoll(POLLIN | POLLOUT); }
+
+    // Connects and answers the greeting, the subscription and the two
+    // questions that make the sink's level known.
+    void Serve(std::uint32_t sinkVolume) {
+        VolumeLevel level;
+        EXPECT_FALSE(volume.Read(level));  // the first read starts the connection
+        ASSERT_TRUE(server.Accept());
+        const Request auth = server.Expect(kCommandAuth);
+        PacketReader body(auth.body.data(), auth.body.size());
+        std::uint32_t version = 0;
+        ASSERT_TRUE(body.U32(version));
+        EXPECT_EQ(version & kVersionMask, kProtocolVersion);
+        EXPECT_EQ(version & ~kVersionMask, 0u) << "no shared memory offered";
+        server.Reply(auth.tag, Body().U32(kProtocolVersion));
+        Pump();
+        server.Reply(server.Expect(kCommandSetClientName).tag, Body().U32(17));
+        Pump();
+        server.Reply(server.Expect(kCommandSubscribe).tag);
+        // An answer without its sample format: the client must drop it and
+        // ask nothing on its strength; the next one is right.
+        server.Reply(server.Expect(kCommandGetServerInfo).tag,
+                     Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").U32(0).Str("speakers"));
+        Pump();
+        EXPECT_FALSE(server.Next()) << "a malformed answer asked for nothing";
+        server.Event(kFacilityServer | kEventChange, 0);
+        Pump();
+        server.Reply(server.Expect(kCommandGetServerInfo).tag,
+                     Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").Spec().Str("speakers").Str("mic").U32(1));
+        Pump();
+        server.Describe(server.Expect(kCommandGetSinkInfo).tag, sinkVolume);
+        Pump();
+    }
+
+    FakeServer server;
+    int changes = 0;
+    PulseVolume volume{[this] { ++changes; }, [this] { return server.Choice(); }};
+};
+
+TEST_F(PulseVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheSubscription) {
+    Serve(0x8000);
+    ASSERT_TRUE(server.credentials.has_value());
+    EXPECT_EQ(server.credentials->uid, getuid());
+    EXPECT_EQ(server.credentials->pid, getpid());
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, PulseToWord(0x8000) | (std::uint32_t{PulseToWord(0x8000)} << 16));
+    EXPECT_FALSE(level.aboveFull);
+    EXPECT_EQ(changes, 1);
+}
+
+// A server that does not answer (stopped, busy) holds nothing up: each step
+// goes on from the one before, only one write is on its way at a time, and
+// once the server answers it gets the level the last step reached.
+TEST_F(PulseVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
+    Serve(0x8000);
+    volume.Write(0x1000u | (0x1000u << 16));
+    const Request first = server.Expect(kCommandSetSinkVolume);
+    EXPECT_EQ(WrittenVolume(first), WordToPulse(0x1000));
+    for (std::uint32_t w : {0x2000u, 0x3000u, 0x4000u}) volume.Write(w | (w << 16));
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, 0x4000u | (0x4000u << 16));
+    Pump();
+    EXPECT_FALSE(server.Next()) << "nothing more goes out before the server answers";
+
+    server.Reply(first.tag);
+    Pump();
+    EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x4000));
+    EXPECT_FALSE(server.Next());
+}
+
+// The echo of a write that a later write overtook shows the older level:
+// the level a reader sees stays the newest step's.
+TEST_F(PulseVolumeTest, AnAnswerFromBeforeTheNewestWriteIsOldNews) {
+    Serve(0x8000);
+    volume.Write(0x1000u | (0x1000u << 16));
+    const Request first = server.Expect(kCommandSetSinkVolume);
+    volume.Write(0x2000u | (0x2000u << 16));  // waits for the first
+    server.Event(kFacilitySink | kEventChange, kSink);  // the first write's echo
+    Pump();
+    const Request query = server.Expect(kCommandGetSinkInfo);
+    server.Reply(first.tag);
+    Pump();
+    EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
+    server.Describe(query.tag, WordToPulse(0x1000));
+    Pump();
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, 0x2000u | (0x2000u << 16));
+}
+
+TEST_F(PulseVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
+    Serve(0x8000);
+    volume.Write(0x1000u | (0x1000u << 16));
+    server.Refuse(server.Expect(kCommandSetSinkVolume).tag);
+    Pump();
+    server.Expect(kCommandGetServerInfo);
+}
+
+// A server that goes away, or sends what no server sends, ends the
+// connection without harm; the level is not known until the next read
+// finds a server again.
+TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
+    struct Case {
+        const char* what;
+        Bytes bytes;  // sent before the server closes; empty: it just closes
+    };
+    const Case cases[] = {
+        {"the server closes", {}},
+        {"a frame longer than any server sends", {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a packet that is no command", {0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 't', 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve(0x8000);
+        if (c.bytes.empty()) server.Close();
+        else server.SendRaw(c.bytes);
+        Pump();
+        VolumeLevel level;
+        EXPECT_FALSE(volume.Read(level));  // forgotten, and a new connection started
+        EXPECT_EQ(volume.PollFd() >= 0, true);
+        volume.Write(0x1000u);  // held, not lost: no sink known to take it
+        server.Close();
+    }
+}
+
+TEST_F(PulseVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
+    PulseVolume lonely([] {}, [] { return ServerChoice{{{ServerAddress::Kind::Unix, "/nonexistent/wendrel/native"}}, {}}; });
+    VolumeLevel level;
+    EXPECT_FALSE(lonely.Read(level));
+    EXPECT_TRUE(lonely.Write(0x1000u));
+    EXPECT_EQ(lonely.PollFd(), -1);
+}
+
+}  // namespace
+}  // namespace wendrel::plat::x11

@@ -1,0 +1,178 @@
+// The sound server's packets: a request laid out byte for byte as servers
+// read it, a sink's description read back, and packets that are cut short
+// or carry another type than expected failing cleanly.
+#include "platform/linux/PulseWire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wendrel::plat::x11::pulse {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Hand-written wire pieces, so the tests compare against the protocol and
+// not against the writer.
+void Put32(Bytes& b, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+void U32(Bytes& b, std::uint32_t v) {
+    b.push_back('L');
+    Put32(b, v);
+}
+void Str(Bytes& b, const char* s) {
+    b.push_back('t');
+    b.insert(b.end(), s, s + std::strlen(s) + 1);
+}
+
+TEST(PulseWire, SetSinkVolumeIsLaidOutAsServersReadIt) {
+    ChannelVolumes v;
+    v.channels = 2;
+    v.value[0] = 0x10000;
+    v.value[1] = 1310;
+    PacketWriter w(kCommandSetSinkVolume);
+    w.U32(3).String(nullptr).Volumes(v);
+    w.SetTag(7);
+
+    Bytes payload;
+    U32(payload, 36);  // the command
+    U32(payload, 7);   // the tag
+    U32(payload, 3);   // the sink's index
+    payload.push_back('N');  // no name
+    payload.push_back('v');
+    payload.push_back(2);
+    Put32(payload, 0x10000);
+    Put32(payload, 1310);
+    Bytes expected;
+    Put32(expected, static_cast<std::uint32_t>(payload.size()));
+    Put32(expected, 0xFFFFFFFF);  // the control channel
+    Put32(expected, 0);
+    Put32(expected, 0);
+    Put32(expected, 0);
+    expected.insert(expected.end(), payload.begin(), payload.end());
+    EXPECT_EQ(w.Bytes(), expected);
+}
+
+TEST(PulseWire, PropertiesCarryTheirValuesWithTheTerminatingNul) {
+    PacketWriter w(kCommandSetClientName, 1);
+    w.Properties({{"application.name", "Wendrel"}});
+    Bytes expected;
+    U32(expected, 9);
+    U32(expected, 1);
+    expected.push_back('P');
+    Str(expected, "application.name");
+    U32(expected, 8);
+    expected.push_back('x');
+    Put32(expected, 8);
+    expected.insert(expected.end(), {'W', 'e', 'n', 'd', 'r', 'e', 'l', 0});
+    expected.push_back('N');
+    const Bytes& bytes = w.Bytes();
+    EXPECT_EQ(Bytes(bytes.begin() + kFrameHeaderSize, bytes.end()), expected);
+}
+
+// The head of a sink's description, as a server sends it.
+Bytes SinkDescription() {
+    Bytes b;
+    U32(b, 4);  // index
+    Str(b, "alsa_output.pci");
+    Str(b, "Built-in Audio");
+    b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample spec: format, channels, 48000 Hz
+    b.insert(b.end(), {'m', 2, 1, 2});                 // channel map: front-left, front-right
+    U32(b, 0xFFFFFFFF);                                 // owner module
+    b.insert(b.end(), {'v', 2});
+    Put32(b, 0x8000);
+    Put32(b, 0x10000);
+    b.push_back('0');  // not muted; the rest of the description follows
+    return b;
+}
+
+bool ReadSink(const Bytes& b, std::uint32_t& index, std::string& name, ChannelMap& map, ChannelVolumes& volumes) {
+    PacketReader r(b.data(), b.size());
+    std::uint32_t module = 0;
+    std::string description;
+    return r.U32(index) && r.String(name) && r.String(description) && r.SampleSpec() && r.Map(map) &&
+           r.U32(module) && r.Volumes(volumes);
+}
+
+TEST(PulseWire, ASinkDescriptionReadsBack) {
+    std::uint32_t index = 0;
+    std::string name;
+    ChannelMap map;
+    ChannelVolumes volumes;
+    ASSERT_TRUE(ReadSink(SinkDescription(), index, name, map, volumes));
+    EXPECT_EQ(index, 4u);
+    EXPECT_EQ(name, "alsa_output.pci");
+    ASSERT_EQ(map.channels, 2);
+    EXPECT_EQ(map.position[0], kPositionFrontLeft);
+    EXPECT_EQ(map.position[1], kPositionFrontRight);
+    ASSERT_EQ(volumes.channels, 2);
+    EXPECT_EQ(volumes.value[0], 0x8000u);
+    EXPECT_EQ(volumes.value[1], 0x10000u);
+}
+
+// Every packet cut short of the volumes fails, wherever the cut falls:
+// inside a number, inside a string, between a tag and its value.
+TEST(PulseWire, EveryCutShortDescriptionFails) {
+    const Bytes whole = SinkDescription();
+    const std::size_t needed = whole.size() - 1;  // all but the mute flag
+    for (std::size_t size = 0; size < needed; ++size) {
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        std::uint32_t index = 0;
+        std::string name;
+        ChannelMap map;
+        ChannelVolumes volumes;
+        EXPECT_FALSE(ReadSink(cut, index, name, map, volumes)) << "cut at " << size;
+    }
+}
+
+TEST(PulseWire, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
+    std::uint32_t n = 0;
+    std::string str;
+    ChannelMap map;
+    ChannelVolumes volumes;
+    struct Case {
+        const char* what;
+        Bytes bytes;  // a good number follows
+        std::function<bool(PacketReader&)> read;
+    };
+    Bytes string;
+    Str(string, "x");
+    const Case cases[] = {
+        {"a string where a number is asked for", string, [&](PacketReader& r) { return r.U32(n); }},
+        {"a number where a string is asked for", {'L', 0, 0, 0, 1}, [&](PacketReader& r) { return r.String(str); }},
+        {"a channel map of more channels than there can be", {'m', 33, 1, 2}, [&](PacketReader& r) { return r.Map(map); }},
+        {"volumes of more channels than there can be", {'v', 200, 0, 0, 0, 0},
+         [&](PacketReader& r) { return r.Volumes(volumes); }},
+        {"an unknown tag", {'?', 0, 0, 0, 0}, [&](PacketReader& r) { return r.U32(n); }},
+    };
+    for (const Case& c : cases) {
+        Bytes b = c.bytes;
+        U32(b, 5);
+        PacketReader r(b.data(), b.size());
+        EXPECT_FALSE(c.read(r)) << c.what;
+        EXPECT_FALSE(r.U32(n)) << c.what;
+        EXPECT_FALSE(r.Ok()) << c.what;
+    }
+    const Bytes unended = {'t', 'a', 'b'};
+    PacketReader r(unended.data(), unended.size());
+    EXPECT_FALSE(r.String(str)) << "a string with no end";
+}
+
+TEST(PulseWire, FramesLongerThanAnyServerSendsAreRefused) {
+    Bytes header;
+    Put32(header, kMaxFrameLength + 1);
+    Put32(header, 0xFFFFFFFF);
+    header.resize(kFrameHeaderSize, 0);
+    FrameHeader h;
+    EXPECT_FALSE(ReadFrameHeader(header.data(), h));
+    header[0] = 0;  // 0x00.. : a length within bounds
+    EXPECT_TRUE(ReadFrameHeader(header.data(), h));
+    EXPECT_EQ(h.channel, 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace wendrel::plat::x11::pulse
