@@ -213,6 +213,7 @@ void LinuxPlatform::WaitForInput() {
         flushedUpTo_ = NextRequest(d);
     }
     if (QLength(d) > 0) return;
+    volume_->Flush();
     pollfd fds[3] = {{ConnectionNumber(d), POLLIN, 0}, {childPipeRead_.get(), POLLIN, 0}, {-1, 0, 0}};
     const int soundFd = volume_->PollFd();
     nfds_t count = 2;

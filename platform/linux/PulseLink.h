@@ -45,9 +45,13 @@ public:
     void Connect(ServerChoice choice);
     State GetState() const { return state_; }
 
-    // Sends a request on a ready connection; the reply comes to the
-    // handler.  A request on a connection that is not ready is dropped.
+    // Sends a request on a ready connection, with the next Flush; the reply
+    // comes to the handler.  A request on a connection that is not ready is
+    // dropped.
     void Send(PacketWriter& request, Reply reply);
+    // Writes what the socket takes of the requests sent so far; the rest
+    // goes when poll says the socket has room.
+    void Flush();
 
     // For the loop's poll(): -1 while there is nothing to watch.
     int PollFd() const;
@@ -61,7 +65,6 @@ private:
     void Connected();
     void Greet();
     void End();
-    void Flush();
     void Receive();
     void Dispatch(const std::uint8_t* data, std::size_t size);
     void Queue(PacketWriter& request, Reply reply);

@@ -72,6 +72,10 @@ void PulseVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
         QueryServer();
         return;
     }
+    // Neither does a change while a fresh description is on its way: the
+    // server sends in order, so a change it told of before that answer was
+    // made before the answer, and the answer shows it.
+    if (!sinkQueryTags_.empty() && cache_.Fresh(sinkQueryTags_.back())) return;
     QuerySink();
 }
 
@@ -139,6 +143,9 @@ void PulseVolume::Send(std::uint32_t word) {
     write.U32(sinkIndex_).String(nullptr).Volumes(VolumeFromWord(word, layout_));
     writing_ = true;
     link_->Send(write, [this](bool ok, PacketReader&) { OnWritten(ok); });
+    // What the sink shows after the write is asked right behind it, in the
+    // same round trip: the write's own change event then needs no question.
+    QuerySink();
 }
 
 void PulseVolume::OnWritten(bool ok) {

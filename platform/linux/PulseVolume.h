@@ -42,7 +42,11 @@ public:
     // connection is ready and the default sink known.
     bool Write(std::uint32_t word);
 
-    // The connection's part in the loop's poll (see PulseLink).
+    // The connection's part in the loop: its requests go out before the
+    // loop sleeps, then its poll (see PulseLink).
+    void Flush() {
+        if (link_) link_->Flush();
+    }
     int PollFd() const { return link_ ? link_->PollFd() : -1; }
     short PollEvents() const { return link_ ? link_->PollEvents() : 0; }
     void OnPoll(short revents) {

@@ -182,9 +182,17 @@ std::uint32_t WrittenVolume(const Request& r) {
 
 class PulseVolumeTest : public ::testing::Test {
 protected:
-    // What poll would hand the connection: whatever is there to read, and
-    // room to write.
-    void Pump() { volume.OnPoll(POLLIN | POLLOUT); }
+    // A turn of the loop: what poll would hand the connection (whatever is
+    // there to read, and room to write), then the flush before it sleeps.
+    void Pump() {
+        volume.OnPoll(POLLIN | POLLOUT);
+        volume.Flush();
+    }
+    // A step, as the loop takes one: the write, then the flush.
+    void Step(std::uint32_t both) {
+        volume.Write(both | (both << 16));
+        volume.Flush();
+    }
 
     // Connects and answers the greeting, the subscription and the two
     // questions that make the sink's level known.
@@ -237,13 +245,15 @@ TEST_F(PulseVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheS
 
 // A server that does not answer (stopped, busy) holds nothing up: each step
 // goes on from the one before, only one write is on its way at a time, and
-// once the server answers it gets the level the last step reached.
+// once the server answers it gets the level the last step reached.  Each
+// write goes with the question of what the sink shows after it.
 TEST_F(PulseVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
     Serve(0x8000);
-    volume.Write(0x1000u | (0x1000u << 16));
+    Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
     EXPECT_EQ(WrittenVolume(first), WordToPulse(0x1000));
-    for (std::uint32_t w : {0x2000u, 0x3000u, 0x4000u}) volume.Write(w | (w << 16));
+    server.Expect(kCommandGetSinkInfo);
+    for (std::uint32_t w : {0x2000u, 0x3000u, 0x4000u}) Step(w);
     VolumeLevel level;
     ASSERT_TRUE(volume.Read(level));
     EXPECT_EQ(level.word, 0x4000u | (0x4000u << 16));
@@ -253,33 +263,53 @@ TEST_F(PulseVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten
     server.Reply(first.tag);
     Pump();
     EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x4000));
+    server.Expect(kCommandGetSinkInfo);
     EXPECT_FALSE(server.Next());
 }
 
-// The echo of a write that a later write overtook shows the older level:
-// the level a reader sees stays the newest step's.
-TEST_F(PulseVolumeTest, AnAnswerFromBeforeTheNewestWriteIsOldNews) {
+// A write's echo needs no question of its own while the one asked with the
+// write is on its way; an answer from before the newest write is old news,
+// and the level a reader sees stays the newest step's.
+TEST_F(PulseVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
     Serve(0x8000);
-    volume.Write(0x1000u | (0x1000u << 16));
+    Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
-    volume.Write(0x2000u | (0x2000u << 16));  // waits for the first
+    const Request askedWithFirst = server.Expect(kCommandGetSinkInfo);
     server.Event(kFacilitySink | kEventChange, kSink);  // the first write's echo
     Pump();
-    const Request query = server.Expect(kCommandGetSinkInfo);
+    EXPECT_FALSE(server.Next()) << "the echo is answered by the question on its way";
+
+    Step(0x2000);  // waits for the first
     server.Reply(first.tag);
     Pump();
     EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
-    server.Describe(query.tag, WordToPulse(0x1000));
+    const Request askedWithSecond = server.Expect(kCommandGetSinkInfo);
+    server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
     Pump();
     VolumeLevel level;
     ASSERT_TRUE(volume.Read(level));
     EXPECT_EQ(level.word, 0x2000u | (0x2000u << 16));
+
+    // An outside change the server tells of before the answer on its way
+    // shows in that answer.
+    server.Event(kFacilitySink | kEventChange, kSink);
+    Pump();
+    EXPECT_FALSE(server.Next());
+    server.Describe(askedWithSecond.tag, WordToPulse(0x3000));
+    Pump();
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, 0x3000u | (0x3000u << 16));
+    // Once nothing is on its way, a change is asked about.
+    server.Event(kFacilitySink | kEventChange, kSink);
+    Pump();
+    server.Expect(kCommandGetSinkInfo);
 }
 
 TEST_F(PulseVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
     Serve(0x8000);
-    volume.Write(0x1000u | (0x1000u << 16));
+    Step(0x1000);
     server.Refuse(server.Expect(kCommandSetSinkVolume).tag);
+    server.Expect(kCommandGetSinkInfo);
     Pump();
     server.Expect(kCommandGetServerInfo);
 }
@@ -306,7 +336,7 @@ TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
         VolumeLevel level;
         EXPECT_FALSE(volume.Read(level));  // forgotten, and a new connection started
         EXPECT_EQ(volume.PollFd() >= 0, true);
-        volume.Write(0x1000u);  // held, not lost: no sink known to take it
+        Step(0x1000);  // held, not lost: no sink known to take it
         server.Close();
     }
 }
