@@ -229,10 +229,10 @@ void LinuxPlatform::WaitForInput() {
 // loop's alike.  It does exactly one thing and returns: handles one X event
 // inline, hands out one posted message or timer tick, shows a tip that has
 // come due, or waits once for input (the sound server's answers and the
-// SIGCHLD pipe are handled in that wait).  The caller re-checks what it waits for
-// after each step, so an effect that an X event handler or a callback has on
-// the loop's condition (a menu choice, a closed box, a quit) is seen at once,
-// never only when some unrelated message happens to arrive.
+// SIGCHLD pipe are handled in that wait).  The caller re-checks what it
+// waits for after each step, so an effect that an X event handler or a
+// callback has on the loop's condition (a menu choice, a closed box, a quit)
+// is seen at once, never only when some unrelated message happens to arrive.
 LinuxPlatform::Step LinuxPlatform::NextStep(Message& msg) {
     Display* d = dpy_.get();
     // X events first, one at a time: a posted message may follow from one,

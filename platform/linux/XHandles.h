@@ -71,29 +71,6 @@ private:
     GC gc_ = nullptr;
 };
 
-class XPixmapOwner {
-public:
-    XPixmapOwner() = default;
-    XPixmapOwner(Display* d, Pixmap p) : d_(d), p_(p) {}
-    XPixmapOwner(XPixmapOwner&& o) noexcept : d_(o.d_), p_(std::exchange(o.p_, 0)) {}
-    XPixmapOwner& operator=(XPixmapOwner&& o) noexcept {
-        if (this != &o) {
-            if (p_) XFreePixmap(d_, p_);
-            d_ = o.d_;
-            p_ = std::exchange(o.p_, 0);
-        }
-        return *this;
-    }
-    ~XPixmapOwner() {
-        if (p_) XFreePixmap(d_, p_);
-    }
-    Pixmap get() const { return p_; }
-
-private:
-    Display* d_ = nullptr;
-    Pixmap p_ = 0;
-};
-
 class XFontOwner {
 public:
     XFontOwner() = default;
