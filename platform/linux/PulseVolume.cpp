@@ -14,7 +14,10 @@ bool PulseVolume::Read(VolumeLevel& level) {
 }
 
 bool PulseVolume::Write(std::uint32_t word) {
-    Connect();
+    // Every step reads before it writes, and that read has just sought the
+    // server: a second try within the same step would only repeat it.  Only
+    // a write with no connection ever made starts one.
+    if (!link_) Connect();
     if (!Ready() || !sinkDescribed_) {
         cache_.Hold(word);
         return true;

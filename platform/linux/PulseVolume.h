@@ -8,7 +8,7 @@
 // answers again it gets the level the last step reached.
 //
 // The connection is opened by the first read or write, and again by the
-// first after the server went away, never by a timer: a program whose
+// first read after the server went away, never by a timer: a program whose
 // server is gone sleeps just as soundly as one whose server is there.
 #pragma once
 
