@@ -165,6 +165,8 @@ private:
     void DrawTrayIcon();
     void HandleTrayEvent(XEvent& ev);
     void HandleTrayManagerEvent(XEvent& ev);
+    // The icon window is about to go: the pointer is no longer known to be in it.
+    void ForgetTrayWindow();
     void ArmTrayTip();
     void CancelTrayTip();
     // Shows the tip when its time has come; true when it did.
@@ -224,6 +226,9 @@ private:
     bool xReadable_ = false;  // poll saw input on the X connection that no step has read yet
     unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush
     Point lastPointer_;
+    // Our window the pointer is in, entered normally and not left since: X
+    // reports every move inside it.  0 when the pointer is elsewhere.
+    Window pointerIn_ = 0;
 
     Fd childPipeRead_, childPipeWrite_;
     std::vector<pid_t> children_;

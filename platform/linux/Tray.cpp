@@ -33,6 +33,7 @@ bool LinuxPlatform::Dock() {
     Display* d = dpy_.get();
     // Start again with a fresh window: after a tray host restart the old one
     // may be gone with the old host, or left at the root by its save-set.
+    ForgetTrayWindow();
     tray_.win.Reset();
     tray_.manager = TrayManager();
     if (!tray_.manager) return false;
@@ -99,6 +100,7 @@ bool LinuxPlatform::TrayRemove(Handle window, std::uint32_t id) {
     if (!tray_.added || tray_.target != window || tray_.id != id) return false;
     tray_.added = false;
     CancelTrayTip();
+    ForgetTrayWindow();
     tray_.win.Reset();  // the tray host drops an icon whose window is destroyed
     XFlush(dpy_.get());
     return true;
@@ -169,6 +171,7 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
         if (ev.xreparent.parent == root_) XUnmapWindow(dpy_.get(), tray_.win.get());
         break;
     case DestroyNotify:
+        ForgetTrayWindow();
         tray_.win.Forget();
         break;
     case EnterNotify:
@@ -224,6 +227,10 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
     default:
         break;
     }
+}
+
+void LinuxPlatform::ForgetTrayWindow() {
+    if (tray_.win && tray_.win.get() == pointerIn_) pointerIn_ = 0;
 }
 
 void LinuxPlatform::ArmTrayTip() {

@@ -98,6 +98,7 @@ void LinuxPlatform::DestroyNativeWindow(Handle window) {
     if (focus_ == window) focus_ = 0;
     if (wheelCapture_ == window) wheelCapture_ = 0;
     if (volumeWatcher_ == window) volumeWatcher_ = 0;
+    if (w->xwin && w->xwin.get() == pointerIn_) pointerIn_ = 0;
     std::erase_if(timers_, [&](const Timer& t) { return t.window == window; });
     // Messages already posted to it die with it, as they do on Win32.
     std::erase_if(queue_, [&](const Message& m) { return m.window == window; });
@@ -119,6 +120,7 @@ void LinuxPlatform::ShowNativeWindow(Handle window, ShowCommand command) {
     if (command == ShowCommand::Hide) {
         if (!w->visible) return;
         w->visible = false;
+        if (w->xwin && w->xwin.get() == pointerIn_) pointerIn_ = 0;
         if (wheelCapture_ == window) wheelCapture_ = 0;
         if (w->xwin) XUnmapWindow(d, w->xwin.get());
         if (active_ == window) {
@@ -227,7 +229,11 @@ bool LinuxPlatform::MakeForegroundWindow(Handle window) {
     return true;
 }
 
+// While the pointer is inside the tray icon or the level window, X tells us
+// of its every move there, so the position it last gave is where it is: the
+// 80 ms tracking tick then costs no round trip.  Anywhere else, X is asked.
 Point LinuxPlatform::CursorPos() {
+    if (pointerIn_ != 0) return lastPointer_;
     Window rootRet = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned mask = 0;
@@ -331,8 +337,15 @@ void LinuxPlatform::HandleXEvent(XEvent& ev) {
         lastPointer_ = Point{ev.xbutton.x_root, ev.xbutton.y_root};
         break;
     case EnterNotify:
+        lastPointer_ = Point{ev.xcrossing.x_root, ev.xcrossing.y_root};
+        // Only an ordinary entry: under a grab, moves go to the grabbing window.
+        if (ev.xcrossing.mode == NotifyNormal &&
+            ((tray_.win && ev.xcrossing.window == tray_.win.get()) || FindByXWindow(ev.xcrossing.window)))
+            pointerIn_ = ev.xcrossing.window;
+        break;
     case LeaveNotify:
         lastPointer_ = Point{ev.xcrossing.x_root, ev.xcrossing.y_root};
+        if (ev.xcrossing.window == pointerIn_) pointerIn_ = 0;
         break;
     case MappingNotify:
         XRefreshKeyboardMapping(&ev.xmapping);
