@@ -88,7 +88,7 @@ void PulseVolume::QueryServer() {
         std::string ignored, name;
         // Package name, version, user and host, the sample format, then the default sink.
         if (!ok || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) ||
-            !body.String(ignored) || !body.SampleSpec() || !body.String(name))
+            !body.String(ignored) || !body.SampleFormat() || !body.String(name))
             return;
         if (name != sinkName_) {
             // Another default sink: its level is learnt before a step goes on from it.
@@ -115,7 +115,7 @@ void PulseVolume::OnSink(bool ok, PacketReader& body) {
     std::string name, description;
     ChannelMap map;
     ChannelVolumes volume;
-    if (!ok || !body.U32(index) || !body.String(name) || !body.String(description) || !body.SampleSpec() ||
+    if (!ok || !body.U32(index) || !body.String(name) || !body.String(description) || !body.SampleFormat() ||
         !body.Map(map) || !body.U32(module) || !body.Volumes(volume))
         return;
     // An answer about a sink that is no longer the default, or one that

@@ -10,7 +10,7 @@ namespace wendrel::plat::x11::pulse {
 namespace {
 
 // The type tags of the values we write or read.
-constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleSpec = 'a', kTagArbitrary = 'x',
+constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleFormat = 'a', kTagArbitrary = 'x',
                kTagChannelMap = 'm', kTagVolumes = 'v', kTagProperties = 'P';
 
 std::uint32_t Load32(const std::uint8_t* p) {
@@ -125,9 +125,9 @@ bool PacketReader::String(std::string& s, bool* null) {
     return true;
 }
 
-bool PacketReader::SampleSpec() {
+bool PacketReader::SampleFormat() {
     const std::uint8_t* at = nullptr;
-    return Tag(kTagSampleSpec) && Take(6, at);  // format, channels, rate
+    return Tag(kTagSampleFormat) && Take(6, at);  // format, channels, rate
 }
 
 bool PacketReader::Map(ChannelMap& m) {

@@ -100,7 +100,7 @@ public:
     bool U32(std::uint32_t& v);
     // A null string reads as empty, with null set when asked for.
     bool String(std::string& s, bool* null = nullptr);
-    bool SampleSpec();  // read past; we never need one
+    bool SampleFormat();  // read past; we never need one
     bool Map(ChannelMap& m);
     bool Volumes(ChannelVolumes& v);
     bool Ok() const { return ok_; }

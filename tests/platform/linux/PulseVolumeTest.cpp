@@ -43,7 +43,7 @@ struct Body {
         b.insert(b.end(), s, s + std::strlen(s) + 1);
         return *this;
     }
-    Body& Spec() { return Raw({'a', 3, 2, 0, 0, 0xBB, 0x80}); }
+    Body& SampleFormat() { return Raw({'a', 3, 2, 0, 0, 0xBB, 0x80}); }
 };
 
 struct Request {
@@ -133,13 +133,13 @@ public:
     }
 
     // Describes the sink, both channels at the volume: index, name,
-    // description, sample spec, channel map, owner module, volumes.
+    // description, sample format, channel map, owner module, volumes.
     void Describe(std::uint32_t tag, std::uint32_t volume) {
         Reply(tag, Body()
                        .U32(kSink)
                        .Str("speakers")
                        .Str("Speakers")
-                       .Spec()
+                       .SampleFormat()
                        .Raw({'m', 2, kPositionFrontLeft, kPositionFrontRight})
                        .U32(kInvalidIndex)
                        .Raw({'v', 2})
@@ -220,7 +220,7 @@ protected:
         server.Event(kFacilityServer | kEventChange, 0);
         Pump();
         server.Reply(server.Expect(kCommandGetServerInfo).tag,
-                     Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").Spec().Str("speakers").Str("mic").U32(1));
+                     Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleFormat().Str("speakers").Str("mic").U32(1));
         Pump();
         server.Describe(server.Expect(kCommandGetSinkInfo).tag, sinkVolume);
         Pump();

@@ -80,7 +80,7 @@ Bytes SinkDescription() {
     U32(b, 4);  // index
     Str(b, "alsa_output.pci");
     Str(b, "Built-in Audio");
-    b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample spec: format, channels, 48000 Hz
+    b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample format: encoding, channels, 48000 Hz
     b.insert(b.end(), {'m', 2, 1, 2});                 // channel map: front-left, front-right
     U32(b, 0xFFFFFFFF);                                 // owner module
     b.insert(b.end(), {'v', 2});
