@@ -94,7 +94,7 @@ bool ReadSink(const Bytes& b, std::uint32_t& index, std::string& name, ChannelMa
     PacketReader r(b.data(), b.size());
     std::uint32_t module = 0;
     std::string description;
-    return r.U32(index) && r.String(name) && r.String(description) && r.SampleSpec() && r.Map(map) &&
+    return r.U32(index) && r.String(name) && r.String(description) && r.SampleFormat() && r.Map(map) &&
            r.U32(module) && r.Volumes(volumes);
 }
 
