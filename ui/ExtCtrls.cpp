@@ -10,17 +10,13 @@ void TImage::Paint() {
 }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
-    auto& p = Application->Platform();
-    window_ = p.CreateNativeWindow(plat::WindowKind::Utility, "", {}, {}, 0);
-    Application->RegisterWindow(window_, this);
+    window_ = Application->CreateUtilityWindow(this);
 }
 
 TTimer::~TTimer() {
     if (Application == nullptr) return;
-    auto& p = Application->Platform();
-    p.StopTimer(window_, 1);
-    Application->UnregisterWindow(window_);
-    p.DestroyNativeWindow(window_);
+    Application->Platform().StopTimer(window_, 1);
+    Application->DestroyUtilityWindow(window_);
 }
 
 void TTimer::UpdateTimer() {

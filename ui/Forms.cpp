@@ -319,6 +319,17 @@ void TApplication::CancelHint() {
     hintControl_ = nullptr;
 }
 
+plat::Handle TApplication::CreateUtilityWindow(TWindowProcedure* proc) {
+    const plat::Handle h = platform_.CreateNativeWindow(plat::WindowKind::Utility, "", {}, {}, 0);
+    RegisterWindow(h, proc);
+    return h;
+}
+
+void TApplication::DestroyUtilityWindow(plat::Handle h) {
+    UnregisterWindow(h);
+    platform_.DestroyNativeWindow(h);
+}
+
 void TApplication::WndProc(const plat::Message& msg) {
     switch (msg.message) {
         case plat::kMsgActivate:

@@ -171,6 +171,10 @@ public:
     // Plumbing for the layer's own classes.
     void RegisterWindow(plat::Handle h, TWindowProcedure* proc);
     void UnregisterWindow(plat::Handle h);
+    // A hidden window of a component's own (timer, tray icon, volume watch)
+    // whose messages go to proc; and its end.
+    plat::Handle CreateUtilityWindow(TWindowProcedure* proc);
+    void DestroyUtilityWindow(plat::Handle h);
     void AddMessageHook(TApplicationEvents* hook);
     void RemoveMessageHook(TApplicationEvents* hook);
     void ShowApplicationWindow();

@@ -15,16 +15,13 @@ void TIcon::LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const
 }
 
 TRxTrayIcon::TRxTrayIcon(TComponent* owner) : TComponent(owner) {
-    auto& p = Application->Platform();
-    window_ = p.CreateNativeWindow(plat::WindowKind::Utility, "", {}, {}, 0);
-    Application->RegisterWindow(window_, this);
+    window_ = Application->CreateUtilityWindow(this);
 }
 
 TRxTrayIcon::~TRxTrayIcon() {
     if (Application == nullptr) return;
     RemoveIcon();
-    Application->UnregisterWindow(window_);
-    Application->Platform().DestroyNativeWindow(window_);
+    Application->DestroyUtilityWindow(window_);
 }
 
 void TRxTrayIcon::SetHint(const std::string& hint) {

@@ -3,17 +3,13 @@
 namespace wendrel::ui {
 
 TVolumeWatch::TVolumeWatch(TComponent* owner) : TComponent(owner) {
-    auto& p = Application->Platform();
-    window_ = p.CreateNativeWindow(plat::WindowKind::Utility, "", {}, {}, 0);
-    Application->RegisterWindow(window_, this);
+    window_ = Application->CreateUtilityWindow(this);
 }
 
 TVolumeWatch::~TVolumeWatch() {
     if (Application == nullptr) return;
-    auto& p = Application->Platform();
-    p.WatchVolume(0);
-    Application->UnregisterWindow(window_);
-    p.DestroyNativeWindow(window_);
+    Application->Platform().WatchVolume(0);
+    Application->DestroyUtilityWindow(window_);
 }
 
 void TVolumeWatch::Loaded() {
