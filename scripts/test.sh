@@ -6,25 +6,28 @@
 #   4. the Windows program, cross-built for 32 and 64 bits
 #   5. the Windows backend's own tests, cross-built, under Wine
 #   6. the 64-bit Windows program end to end under Wine
-# Ends with one line "stages: N passed, N failed"; exits non-zero if any failed.
+# Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
+# A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh all || { echo "stages: 0 passed, 1 failed"; exit 1; }
+scripts/deps.sh all || { echo "stages: 0 passed, 1 failed, 0 skipped"; exit 1; }
 
 passed=0
 failed=0
+skipped=0
 failures=()
+skips=()
 stage() {
   local name=$1; shift
   echo
   echo "=== $name"
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    failures+=("$name")
-  fi
+  "$@"
+  case $? in
+    0) passed=$((passed + 1)) ;;
+    77) skipped=$((skipped + 1)); skips+=("$name") ;;
+    *) failed=$((failed + 1)); failures+=("$name") ;;
+  esac
 }
 
 jobs=$(nproc)
@@ -43,6 +46,7 @@ stage "Windows backend tests under Wine" tests/platform/win32/run.sh
 stage "Windows program end to end under Wine" tests/e2e/wine/run.sh build/win64/app/Wendrel.exe
 
 echo
+[ ${#skips[@]} -eq 0 ] || printf 'skipped stage: %s\n' "${skips[@]}"
 [ ${#failures[@]} -eq 0 ] || printf 'failed stage: %s\n' "${failures[@]}"
-echo "stages: $passed passed, $failed failed"
+echo "stages: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
