@@ -18,7 +18,7 @@ export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 
 build=build/deb
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DWENDREL_TESTS=OFF -DWENDREL_BENCH=OFF -DWENDREL_AUTOSTART=ON >/dev/null
+    -DWENDREL_TESTS=OFF -DWENDREL_BENCH=OFF -DWENDREL_PACKAGE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 rm -rf "$build/cpack"
 (cd "$build" && cpack -G DEB -B cpack >/dev/null)
