@@ -10,7 +10,7 @@ namespace wendrel::plat::x11 {
 // <prefix>/share/wendrel/help/, found from the folder of the executable
 // (<prefix>/bin/): a system may leave out /usr/share/doc, and a build tree
 // (build/<preset>/app/wendrel, help in build/<preset>/share/) works the same.
-// The folder has a trailing '/'; so has nothing else here.
+// The folder ends in '/', as ExecutableDir gives it.
 std::string HelpDocumentFor(std::string_view executableDir);
 
 }  // namespace wendrel::plat::x11
