@@ -228,6 +228,9 @@ public:
     virtual bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) = 0;
     // The folder that holds the running executable, with a trailing separator.
     virtual std::string ExecutableDir() = 0;
+    // The program's help document where this system installs it, as a full
+    // path for ShellOpen.
+    virtual std::string HelpDocument() = 0;
 
     // The default output device's level now, read without waiting on a
     // server: false when it is not known (no device, no server yet).

@@ -3,9 +3,10 @@
 #   1. unit and scenario tests (simulated platform), warnings as errors
 #   2. the same under the address and undefined-behaviour sanitizers
 #   3. end to end: the Linux program under Xvfb with a tray host and PulseAudio
-#   4. the Windows program, cross-built for 32 and 64 bits
-#   5. the Windows backend's own tests, cross-built, under Wine
-#   6. the 64-bit Windows program end to end under Wine
+#   4. the Debian package: built, checked with lintian, installed, used, purged
+#   5. the Windows program, cross-built for 32 and 64 bits
+#   6. the Windows backend's own tests, cross-built, under Wine
+#   7. the 64-bit Windows program end to end under Wine
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
@@ -41,6 +42,7 @@ unit() {
 stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
+stage "Debian package: lintian, install, use, purge" tests/e2e/deb/run.sh
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
 stage "Windows backend tests under Wine" tests/platform/win32/run.sh
 stage "Windows program end to end under Wine" tests/e2e/wine/run.sh build/win64/app/Wendrel.exe

@@ -26,9 +26,9 @@ void TWendrelForm::About1Click(TObject*) {
 
 void TWendrelForm::Help1Click(TObject*) {
     Hide();
-    // The help file that ships beside the executable, whatever folder the
+    // The help that is installed with the executable, whatever folder the
     // program was started from.
-    const std::string file = ApplicationDirectory() + "WRHelp.chm";
+    const std::string file = HelpDocument();
     ShellExecuteA(Handle(), "open", file.c_str(), "", "", SW_SHOWNORMAL);
 }
 

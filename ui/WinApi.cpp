@@ -68,7 +68,7 @@ MMRESULT waveOutSetVolume(UINT, DWORD volume) {
     return P().VolumeWrite(volume) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
 }
 
-std::string ApplicationDirectory() { return P().ExecutableDir(); }
+std::string HelpDocument() { return P().HelpDocument(); }
 
 int SetWindowRgn(HWND window, HRGN region, bool redraw) {
     bool ok = false;

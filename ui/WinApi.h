@@ -49,8 +49,8 @@ MMRESULT waveOutGetVolume(UINT device, DWORD* volume);
 // a level not known yet is a failed read.
 MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull);
 MMRESULT waveOutSetVolume(UINT device, DWORD volume);
-// The folder of the running executable, with a trailing separator.
-std::string ApplicationDirectory();
+// The program's help document as installed on this system, a full path.
+std::string HelpDocument();
 // Hands the region to the window; from then on it belongs to the system.
 int SetWindowRgn(HWND window, HRGN region, bool redraw);
 

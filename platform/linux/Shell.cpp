@@ -1,7 +1,8 @@
 // Opening a document with the desktop's viewer (xdg-open, started directly
 // with an argument vector: no shell ever parses the file name), reaping the
 // children we start so that none is left a zombie, and finding the folder
-// of our executable.
+// of our executable and the help installed with it.
+#include "platform/linux/InstallLayout.h"
 #include "platform/linux/LinuxPlatform.h"
 
 #include <fcntl.h>
@@ -91,5 +92,18 @@ std::string LinuxPlatform::ExecutableDir() {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
+
+std::string HelpDocumentFor(std::string_view executableDir) {
+    constexpr std::string_view kHelp = "share/wendrel/help/index.html";
+    // The parent of the folder, taken from the text: the folder comes from
+    // /proc/self/exe, which holds no "." or ".." and no symbolic link.
+    std::string_view dir = executableDir;
+    if (!dir.empty() && dir.back() == '/') dir.remove_suffix(1);
+    const auto slash = dir.rfind('/');
+    if (slash == std::string_view::npos) return std::string(executableDir) + "../" + std::string(kHelp);
+    return std::string(dir.substr(0, slash + 1)) + std::string(kHelp);
+}
+
+std::string LinuxPlatform::HelpDocument() { return HelpDocumentFor(ExecutableDir()); }
 
 }  // namespace wendrel::plat::x11

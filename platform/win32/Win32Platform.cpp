@@ -250,6 +250,9 @@ void Win32Platform::SetFocusWindow(Handle window) { ::SetFocus(ToHwnd(window)); 
 
 // ---- files and volume ---------------------------------------------------------
 
+// The compiled help file ships beside the executable.
+std::string Win32Platform::HelpDocument() { return ExecutableDir() + "WRHelp.chm"; }
+
 std::string Win32Platform::ExecutableDir() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -109,6 +109,7 @@ public:
 
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
     std::string ExecutableDir() override;
+    std::string HelpDocument() override;
 
     bool VolumeRead(VolumeLevel& level) override;
     void WatchVolume(Handle window) override;

@@ -51,6 +51,19 @@ fi
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png
 
+# A stand-in for the desktop's xdg-open, first on the PATH the program gets:
+# it records what Help hands it ("number-of-arguments arguments").
+HELP="$(dirname "$(dirname "$BIN")")/share/wendrel/help/index.html"
+export XDG_OPEN_LOG="$OUT/xdg-open.log"
+mkdir -p "$OUT/bin"
+cat >"$OUT/bin/xdg-open" <<'STUB'
+#!/bin/sh
+printf '%s %s\n' "$#" "$*" >>"$XDG_OPEN_LOG"
+STUB
+chmod +x "$OUT/bin/xdg-open"
+rm -f "$XDG_OPEN_LOG"
+export PATH="$OUT/bin:$PATH"
+
 trap 'finish' EXIT
 trap 'echo "e2e: stopped (time limit or signal)" >&2; exit 1' INT TERM
 
@@ -406,6 +419,21 @@ unstick_menu
 check "... and chooses About" desktop_wait 50 about_shown
 check "Enter closes the About box at once" close_about press_in_about Return
 unstick
+
+# Help with the left button: the help pages installed with the program go
+# to xdg-open, once.
+check "a double-click opens the menu" open_menu
+read -r MX MY < <(menu_item Help)
+point_away "$MX" "$MY"
+shot menu-help
+xdotool click 1
+check "a left click on Help closes the menu at once" desktop_wait 30 no_menu
+check "... and ends its pointer and keyboard grabs" grabs_free
+unstick_menu
+help_opened() { [[ "$(cat "$XDG_OPEN_LOG" 2>/dev/null)" == "1 $HELP" ]]; }
+desktop_wait 50 help_opened
+check "... and hands xdg-open the help pages, $HELP" help_opened
+help_opened || echo "      xdg-open got: $(cat "$XDG_OPEN_LOG" 2>/dev/null)"
 
 # Escape, and a click outside, close the menu with no choice.
 check "a double-click opens the menu" open_menu
