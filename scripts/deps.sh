@@ -2,21 +2,24 @@
 # Installs the Debian packages the project needs.  Usage:
 #   scripts/deps.sh build      compilers, libraries, test and benchmark frameworks
 #   scripts/deps.sh desktop    + a self-contained desktop (Xvfb, tray host, sound server)
-#   scripts/deps.sh all        + everything the end-to-end tests, the Windows build and the
-#                              footprint benchmark (bench/footprint.sh) use
+#   scripts/deps.sh all        + everything the end-to-end tests, the Windows build and its
+#                              downloads, and the footprint benchmark (bench/footprint.sh) use
 # Runs apt-get (as root, or through sudo) only when something is missing.
 set -euo pipefail
 
 build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
        libx11-dev libxext-dev)
 desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils)
-e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64)
+e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps)
+# The Windows downloads: the help compiler, the installer maker, zip, and
+# what their test reads them with.
+windows=(fp-utils nsis zip unzip libchm-bin binutils)
 
 want=("${build[@]}")
 case "${1:-all}" in
   build) ;;
   desktop) want+=("${desktop[@]}") ;;
-  all) want+=("${desktop[@]}" "${e2e[@]}") ;;
+  all) want+=("${desktop[@]}" "${e2e[@]}" "${windows[@]}") ;;
   *) echo "usage: $0 [build|desktop|all]" >&2; exit 2 ;;
 esac
 
