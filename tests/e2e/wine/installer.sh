@@ -151,22 +151,77 @@ shot 01-installed
 check "resting the pointer on its icon shows the level window" form_shown
 xdotool mousemove 300 250
 
-# Installing again while it runs: the running program is ended, replaced and
-# started again, once.
-wine "$setup" /S >>"$work/setup.log" 2>&1
+# Installing again, by hand, while it runs, and clearing "Start Wendrel when
+# Windows starts" on the way: the running program is ended, replaced and
+# started again, once, and the Run entry of the first install goes.  The
+# buttons and the check box are clicked where they stand in the setup
+# window; each page is waited for by the window's picture changing and then
+# holding still.
+setup_window() { xwininfo -root -tree | awk '/"Wendrel [0-9.]+ Setup ?": \(/ { print $1; exit }'; }
+setup_crop() {  # the setup window's picture, as text to compare
+    import -window root -crop "${sw}x${sh}+$sx+$sy" +repage -depth 8 txt:- 2>/dev/null | md5sum
+}
+next_page() {  # next_page SHOT: after a click, until the window has changed and holds still
+    local deadline=$((SECONDS + 30)) was=$1 now last=
+    shift
+    while :; do
+        now=$(setup_crop)
+        [ "$now" != "$was" ] && [ "$now" = "$last" ] && break
+        [ "$SECONDS" -ge "$deadline" ] && return 1
+        last=$now
+        sleep 0.3
+    done
+    shot "$1"
+}
+click_at() {  # click_at X Y, from the setup window's top-left corner
+    xdotool mousemove $((sx + $1)) $((sy + $2)) click 1
+}
+# The finish page is the one with a picture down its left side (dark blue
+# where every other page is a light grey).
+finish_page() {
+    local rgb r b
+    rgb=$(import -window root -crop "1x1+$((sx + 20))+$((sy + 200))" -depth 8 txt:- 2>/dev/null |
+        awk -F'[(),]+' 'NR == 2 { print $3, $4, $5 }')
+    read -r r _ b <<<"$rgb"
+    [ -n "$b" ] && [ "$b" -gt $((r + 60)) ]
+}
+setup_open() { [ -n "$(setup_window)" ]; }
+replaced() { local p; p=$(installed_pid); [ -n "$p" ] && [ "$p" != "$first" ]; }
+"$loader" "$setup" >>"$work/setup.log" 2>&1 &
+setup_pid=$!
+sx=0 sy=0 sw=0 sh=0
+wait_for 30 setup_open && read -r sx sy sw sh _ <<<"$(geometry "$(setup_window)")"
+check "the installer opens its window (${sw}x$sh at $sx,$sy)" [ "$sw" -gt 0 ]
+next_page none 02-setup-components
+page=$(setup_crop)
+click_at 217 185  # "Start Wendrel when Windows starts": on, and cleared here
+next_page "$page" 03-setup-autostart-cleared
+page=$(setup_crop)
+click_at 424 360  # Next
+next_page "$page" 04-setup-folder
+click_at 424 360  # Install
+wait_for 30 replaced
+wait_for 30 finish_page
+shot 05-setup-finished
+check "the installer ends on its finish page" finish_page
+click_at 424 360  # Finish
+wait_for 30 eval '! setup_open'
+wait $setup_pid
 status=$?
+check "installing over the running program by hand succeeds (exit status $status)" [ $status = 0 ]
 wait_for 30 running_and_docked
 second=$(installed_pid)
-shot 02-reinstalled
-check "installing over the running program succeeds (exit status $status)" [ $status = 0 ]
+shot 06-reinstalled
 check "and the program runs again, a new process ($first -> ${second:-none})" [ -n "$second" -a "$second" != "$first" ]
 check "once" [ "$(installed_pids | wc -l)" = 1 ]
+check "the autostart choice, on until cleared, was cleared: no Run entry" [ -z "$(reg_value "$run_key" Wendrel)" ]
+check "the Start-menu shortcut is still there" [ -f "$lnk" ]
 
 # The uninstaller copies itself to a temporary folder and returns at once:
 # what it does is waited for.
 wine "$dir/Uninstall.exe" /S >>"$work/setup.log" 2>&1
 wait_for 30 gone
-shot 03-uninstalled
+shot 07-uninstalled
 check "the silent uninstall ends the running program and its icon leaves the tray" gone
 wait_for 30 test ! -e "$dir"
 check "the install folder is gone" [ ! -e "$dir" ]
