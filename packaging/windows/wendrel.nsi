@@ -41,6 +41,8 @@ Unicode true
 ; The level window: Wendrel ends when it is asked to close, as by Exit.
 !define WINDOW_CLASS "WendrelWindow"
 !define WINDOW_TITLE "WendrelForm"
+; The HTML Help viewer's window on WRHelp.chm carries the file's title.
+!define HELP_TITLE "Wendrel Help"
 
 Name "Wendrel"
 Caption "Wendrel ${SHORT_VERSION} Setup"
@@ -82,11 +84,18 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}.0"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${SHORT_VERSION}"
 
 ; Ends a running Wendrel, so that its files can be replaced or removed:
-; asks its level window to close, gives it five seconds, then ends the
-; process.  Returns once the program file can be written again (at most
-; five more seconds), that is once the process is gone.
+; closes the help viewer on WRHelp.chm (it holds the file open), asks the
+; level window to close, gives it five seconds, then ends the process.
+; Returns once the program file can be written again (at most five more
+; seconds), that is once the process is gone.
 !macro DEFINE_CLOSE_WENDREL un
 Function ${un}CloseWendrel
+  ${For} $1 1 10
+    FindWindow $0 "" "${HELP_TITLE}"
+    ${IfThen} $0 = 0 ${|} ${Break} ${|}
+    SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    Sleep 100
+  ${Next}
   FindWindow $0 "${WINDOW_CLASS}" "${WINDOW_TITLE}"
   ${If} $0 = 0
     Return

@@ -149,6 +149,12 @@ hover_icon() {
 wait_for 30 hover_icon
 shot 01-installed
 check "resting the pointer on its icon shows the level window" form_shown
+# Help from its menu: the help file installed beside it.
+read -r cx cy <<<"$(geometry "$(icon_window)" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }')"
+choose_help 01-help
+viewer_on_installed() { [ -n "$viewer" ] && ps -o args= -p "$viewer" | grep -q -i -F "$win_dir\\WRHelp.chm"; }
+check "its Help opens the installed WRHelp.chm in the HTML Help viewer" viewer_on_installed
+check "the viewer shows its title, \"Wendrel Help\"" viewer_window
 xdotool mousemove 300 250
 
 # Installing again, by hand, while it runs, and clearing "Start Wendrel when
@@ -216,13 +222,19 @@ check "and the program runs again, a new process ($first -> ${second:-none})" [ 
 check "once" [ "$(installed_pids | wc -l)" = 1 ]
 check "the autostart choice, on until cleared, was cleared: no Run entry" [ -z "$(reg_value "$run_key" Wendrel)" ]
 check "the Start-menu shortcut is still there" [ -f "$lnk" ]
+check "the help viewer, which held the old WRHelp.chm open, was closed" [ -z "$(help_viewer)" ]
+
+# The help is open again when the user uninstalls.
+choose_help 07-help
+check "Help opens the viewer again" viewer_window
 
 # The uninstaller copies itself to a temporary folder and returns at once:
 # what it does is waited for.
 wine "$dir/Uninstall.exe" /S >>"$work/setup.log" 2>&1
 wait_for 30 gone
-shot 07-uninstalled
+shot 08-uninstalled
 check "the silent uninstall ends the running program and its icon leaves the tray" gone
+check "and closes the help viewer" [ -z "$(help_viewer)" ]
 wait_for 30 test ! -e "$dir"
 check "the install folder is gone" [ ! -e "$dir" ]
 check "the Start-menu shortcut is gone" [ ! -e "$lnk" ]

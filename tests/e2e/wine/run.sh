@@ -302,19 +302,6 @@ xdotool click 5 click 5
 wait_bar 07-wheel-down 07-wheel-up-settled 'd < 0'
 check "turning it towards the user lowers the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -lt "$lit_base" ]
 # ---- the menu: About, then Exit ------------------------------------------------------------
-open_menu() {  # sets mx my mw mh; false when no menu appeared
-    local id
-    menu=
-    xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
-    for _ in $(seq 25); do
-        sleep 0.2
-        menu=$(xwininfo -root -tree | awk '/\("wendrel\.exe" "wendrel\.exe"\)/ && !/WendrelForm/ && !/Default IME/ { print $1 }' |
-            while read -r id; do read -r _ _ w h v <<<"$(geometry "$id")"; [ "$v" = 1 ] && [ "$w" -gt 30 ] && [ "$h" -gt 40 ] && echo "$id"; done | head -n 1)
-        [ -n "$menu" ] && break
-    done
-    [ -n "$menu" ] || return 1
-    read -r mx my mw mh _ <<<"$(geometry "$menu")"
-}
 open_menu
 shot 08-menu
 check "a double-click on the icon opens the menu" [ -n "$menu" ]
@@ -342,33 +329,15 @@ if [ -n "$menu" ]; then
     fi
 fi
 # ---- Help: the HTML Help viewer on WRHelp.chm beside the program ------------
-# Wine's viewer draws its pages with Wine Gecko, which Debian does not ship
-# (and the prefix is kept from asking for it): the viewer's process, started
-# by the shell on the help file, is what is checked, not a drawn page.
-help_viewer() {  # the process id of hh.exe with WRHelp.chm on its command line
-    ps -eo pid=,args= | awk 'tolower($0) ~ /hh\.exe/ && tolower($0) ~ /wrhelp\.chm/ { print $1; exit }'
-}
-viewer_window() { xwininfo -root -tree | grep -q '"Wendrel Help": ("hh\.exe"'; }
-note "Wine's HTML Help viewer cannot draw pages without Wine Gecko: Help is checked by the viewer's process on WRHelp.chm"
+note "Wine's HTML Help viewer cannot draw pages without Wine Gecko: Help is checked by the viewer's process and window on WRHelp.chm"
 check "WRHelp.chm lies beside the program" [ -f "$(dirname "$exe")/WRHelp.chm" ]
-open_menu
-viewer=
-if [ -n "$menu" ]; then
-    # Help is the second item, one item (17 px in Wine's menu) below About.
-    xdotool mousemove $((mx + mw / 2)) $((my + 12 + 17))
-    sleep 0.3
-    shot 10-help-chosen
-    xdotool click 1
-    for _ in $(seq 100); do viewer=$(help_viewer); [ -n "$viewer" ] && break; sleep 0.2; done
-    # The viewer's window carries the title compiled into the file: the
-    # viewer has read it.
-    for _ in $(seq 100); do viewer_window && break; sleep 0.2; done
-    shot 10-help
-fi
+choose_help 10-help
 check "Help starts the HTML Help viewer on WRHelp.chm (${viewer:-no process})" [ -n "$viewer" ]
 check "the viewer opens a window titled \"Wendrel Help\", the help file's title" viewer_window
 check "the program still runs after Help" kill -0 "$app_pid"
-[ -n "$viewer" ] && kill "$viewer" 2>/dev/null
+# The viewer is closed as its close box would: asked, not killed.
+wine taskkill /IM hh.exe >/dev/null 2>&1
+for _ in $(seq 50); do [ -z "$(help_viewer)" ] && break; sleep 0.2; done
 open_menu
 if [ -n "$menu" ]; then
     # Exit is the last item.

@@ -96,3 +96,45 @@ icon_window() {
     xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { p = 1; d = match($0, /[^ ]/); next }
         p && match($0, /[^ ]/) <= d { p = 0 } p && /explorer\.exe/ { print $1; exit }'
 }
+
+# Opens the tray menu with a left double-click on the icon at cx,cy; sets
+# menu and its geometry mx my mw mh; false when no menu appeared.
+open_menu() {
+    local id
+    menu=
+    xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
+    for _ in $(seq 25); do
+        sleep 0.2
+        menu=$(xwininfo -root -tree | awk '/\("wendrel\.exe" "wendrel\.exe"\)/ && !/WendrelForm/ && !/Default IME/ { print $1 }' |
+            while read -r id; do read -r _ _ w h v <<<"$(geometry "$id")"; [ "$v" = 1 ] && [ "$w" -gt 30 ] && [ "$h" -gt 40 ] && echo "$id"; done | head -n 1)
+        [ -n "$menu" ] && break
+    done
+    [ -n "$menu" ] || return 1
+    read -r mx my mw mh _ <<<"$(geometry "$menu")"
+}
+
+# Help: the HTML Help viewer (hh.exe) that the shell starts on WRHelp.chm.
+# Wine's viewer draws its pages with Wine Gecko, which Debian does not ship
+# (and the prefix is kept from asking for it), so what is seen is the
+# viewer's process and its window, which carries the title compiled into the
+# file: the viewer has read it.
+help_viewer() {  # the process id of hh.exe with WRHelp.chm on its command line
+    ps -eo pid=,args= | awk 'tolower($0) ~ /hh\.exe/ && tolower($0) ~ /wrhelp\.chm/ { print $1; exit }'
+}
+viewer_window() { xwininfo -root -tree | grep -q '"Wendrel Help": ("hh\.exe"'; }
+# Chooses Help from the menu with the mouse and waits for the viewer; sets
+# viewer (its process id, empty when none came).  Shots NAME-chosen, NAME.
+choose_help() {  # choose_help NAME
+    viewer=
+    open_menu || return 1
+    # Help is the second item, one item (17 px in Wine's menu) below About,
+    # which stands 12 px below the menu's top edge.
+    xdotool mousemove $((mx + mw / 2)) $((my + 12 + 17))
+    sleep 0.3
+    shot "$1-chosen"
+    xdotool click 1
+    for _ in $(seq 100); do viewer=$(help_viewer); [ -n "$viewer" ] && break; sleep 0.2; done
+    for _ in $(seq 100); do viewer_window && break; sleep 0.2; done
+    shot "$1"
+    [ -n "$viewer" ]
+}
