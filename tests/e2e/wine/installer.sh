@@ -47,7 +47,17 @@ for f in $(cd "$repo/help" && find . -type f | sed 's|^\./||' | sort); do
     cmp -s "$repo/help/$f" "$work/chm/$f" || missing="$missing $f"
 done
 check "WRHelp.chm gives back every file of help/ unchanged${missing:+ (not:$missing)}" [ -z "$missing" ]
-check "WRHelp.chm has its table of contents" grep -q 'value="index.html"' "$work/chm/WRHelp.hhc"
+untitled= broken=
+for page in "$work"/chm/*.html; do
+    name=${page##*/}
+    grep -q "value=\"$name\"" "$work/chm/WRHelp.hhc" || untitled="$untitled $name"
+    # Every page or picture a page names is in the file (web addresses aside).
+    for target in $(grep -o -E '(href|src)="[^"#]*' "$page" | sed 's/^[a-z]*="//' | grep -v -E '^[a-z]+:'); do
+        [ -f "$work/chm/$target" ] || broken="$broken $name:$target"
+    done
+done
+check "every page is in its table of contents${untitled:+ (not:$untitled)}" [ -z "$untitled" ]
+check "every link and picture of the pages is in the file${broken:+ (not:$broken)}" [ -z "$broken" ]
 
 # ---- the zips ---------------------------------------------------------------------
 for bits in win64 win32; do
