@@ -17,7 +17,7 @@ for pair in win64:x86_64 win32:i686; do
     arch=${pair#*:}
     cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchains/mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE="$config" -DWENDREL_WERROR=ON -DWENDREL_TESTS=OFF -DWENDREL_BENCH=OFF
-    cmake --build "$dir" -j "$jobs" --target wendrel
+    cmake --build "$dir" -j "$jobs" --target wendrel wendrel_help
 done
 
 status=0

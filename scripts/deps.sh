@@ -4,7 +4,7 @@
 #   scripts/deps.sh desktop    + a self-contained desktop (Xvfb, tray host, sound server)
 #   scripts/deps.sh package    + what builds the Debian package (scripts/package-linux.sh)
 #   scripts/deps.sh all        + everything the end-to-end tests, the packages, the Windows
-#                              build and the footprint benchmark (bench/footprint.sh) use
+#                              build and its downloads, and the footprint benchmark use
 # Runs apt-get (as root, or through sudo) only when something is missing.
 set -euo pipefail
 
@@ -13,14 +13,17 @@ build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchma
 desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils)
 package=(dpkg-dev file)
 package_test=(lintian dex desktop-file-utils man-db)
-e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64)
+e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps)
+# The Windows downloads: the help compiler, the installer maker, zip, and
+# what their test reads them with.
+windows=(fp-utils nsis zip unzip libchm-bin binutils)
 
 want=("${build[@]}")
 case "${1:-all}" in
   build) ;;
   desktop) want+=("${desktop[@]}") ;;
   package) want+=("${package[@]}") ;;
-  all) want+=("${desktop[@]}" "${package[@]}" "${package_test[@]}" "${e2e[@]}") ;;
+  all) want+=("${desktop[@]}" "${package[@]}" "${package_test[@]}" "${e2e[@]}" "${windows[@]}") ;;
   *) echo "usage: $0 [build|desktop|package|all]" >&2; exit 2 ;;
 esac
 

@@ -7,6 +7,7 @@
 #   5. the Windows program, cross-built for 32 and 64 bits
 #   6. the Windows backend's own tests, cross-built, under Wine
 #   7. the 64-bit Windows program end to end under Wine
+#   8. the Windows zips and installers, built, then installed and uninstalled under Wine
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
@@ -46,6 +47,8 @@ stage "Debian package: lintian, install, use, purge" tests/e2e/deb/run.sh
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
 stage "Windows backend tests under Wine" tests/platform/win32/run.sh
 stage "Windows program end to end under Wine" tests/e2e/wine/run.sh build/win64/app/Wendrel.exe
+windows_downloads() { scripts/package-windows.sh && tests/e2e/wine/installer.sh build/dist; }
+stage "Windows installer and zips under Wine" windows_downloads
 
 echo
 [ ${#skips[@]} -eq 0 ] || printf 'skipped stage: %s\n' "${skips[@]}"

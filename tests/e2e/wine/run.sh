@@ -8,7 +8,8 @@
 # Default program: build/win64/app/Wendrel.exe (scripts/build-windows.sh);
 # the 32-bit build runs the same way where 32-bit Wine can run.
 # Screenshots of every step go to $WENDREL_E2E_OUT (default build/e2e-wine).
-# Needs: wine (64-bit), xvfb, trayer, xdotool, imagemagick, x11-utils.
+# Needs: wine (64-bit), xvfb, trayer, xdotool, imagemagick, x11-utils, procps;
+# WRHelp.chm beside the program (scripts/build-windows.sh puts it there).
 # Installs nothing.  Prints "N passed, N failed" last; exits 1 on a failure,
 # 77 when this machine cannot run the program's Wine at all (skipped).
 #
@@ -41,80 +42,23 @@ root_hex='#3050a0'     # solid root colour
 root_rgb='48,80,160'
 W=26 H=163             # the level window
 
-passed=0 failed=0
-ok() { passed=$((passed + 1)); echo "ok   - $1"; }
-bad() { failed=$((failed + 1)); echo "FAIL - $1${2:+: $2}"; }
-note() { echo "NOTE - $*"; }
-check() {  # check NAME COMMAND...
-    local name=$1
-    shift
-    if "$@"; then ok "$name"; else bad "$name"; fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit $?
-}
+. "$here/session.sh"
 
 for tool in wine wineserver Xvfb trayer xdotool xwininfo xprop import convert display; do
     command -v "$tool" >/dev/null || { bad "tool $tool is installed"; finish; }
 done
 [ -f "$exe" ] || { bad "program exists" "$exe (run scripts/build-windows.sh)"; finish; }
 
-# The Wine loader for the program's architecture (from its PE header).  The
-# loader is named directly: Debian's "wine" prefers the 32-bit loader as soon
-# as it is installed, even where the kernel cannot run 32-bit programs.
-pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
-machine=$(od -An -tx2 -j$((pe + 4)) -N2 "$exe" | tr -d ' ')
-case "$machine" in
-    8664) loader=/usr/lib/wine/wine64 ;;
-    014c) loader=/usr/lib/wine/wine ;;
-    *) bad "program is a Windows executable" "machine '$machine'"; finish ;;
-esac
-if [ "$machine" = 8664 ] && [ ! -x "$loader" ]; then loader=$(command -v wine); fi
-if [ ! -x "$loader" ] || ! "$loader" --version >/dev/null 2>&1; then
-    echo "SKIP - this machine cannot run $loader (a 32-bit build needs 32-bit Wine and a kernel that runs 32-bit programs)"
-    echo "$passed passed, $failed failed"
-    exit 77
-fi
-export WINELOADER=$loader
-wine() { "$loader" "$@"; }
+wine_loader_for "$exe"
 
 mkdir -p "$out"
 rm -f "$out"/*.png
 
 # ---- the screen, the tray host and a fresh Wine prefix ------------------------
 work=$(mktemp -d /tmp/wendrel-e2e-wine.XXXXXX)
-xvfb_pid= trayer_pid= app_pid=
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    wineserver -k 2>/dev/null
-    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-n=90
-while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-# -noreset: the root colour must survive clients coming and going.
-Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-display -window root -size 800x600 "xc:$root_hex" 2>/dev/null
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false --tint 0x808080 >"$work/trayer.log" 2>&1 &
-trayer_pid=$!
-wine wineboot -i >"$work/wineboot.log" 2>&1
-wineserver -w
-# There is no window manager on this screen.  Wine's "managed" windows wait
-# for one to withdraw them on every hide and time out after about a second
-# each time, which would only slow every step down; an unmanaged Wine places
-# and maps the windows itself, as the program asks.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$work/reg.log" 2>&1
-wineserver -w
+trap wine_session_end EXIT
+wine_session_start
 
 shot() { import -window root "$out/$1.png"; }
 # Colour of one pixel of a screenshot as "r,g,b".
@@ -125,19 +69,7 @@ dump_form() {  # dump_form SHOT LEFT TOP > file
         awk -F'[ ,:()]+' 'NR > 1 { print $1, $2, $3, $4, $5 }'
 }
 is_root() { awk -v x="$2" -v y="$3" -v c="$root_rgb" '$1 == x && $2 == y { found = 1; ok = ($3 "," $4 "," $5) == c } END { exit !(found && ok) }' "$1"; }
-panel_window() { xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { print $1; exit }'; }
-# The docked icon: Wine's window inside the tray host's panel (the lines
-# below the panel's that are indented further).
-icon_window() {
-    xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { p = 1; d = match($0, /[^ ]/); next }
-        p && match($0, /[^ ]/) <= d { p = 0 } p && /explorer\.exe/ { print $1; exit }'
-}
 form_window() { xwininfo -root -tree | awk '/"WendrelForm": \("wendrel\.exe"/ { print $1; exit }'; }
-geometry() {  # geometry WINDOW -> "x y w h viewable"
-    xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /^  Width/ { w = $NF } /^  Height/ { h = $NF } /Map State/ { v = ($NF == "IsViewable") }
-        END { print x, y, w, h, v }'
-}
 form_viewable() {
     local id v
     id=$(form_window)
@@ -370,19 +302,6 @@ xdotool click 5 click 5
 wait_bar 07-wheel-down 07-wheel-up-settled 'd < 0'
 check "turning it towards the user lowers the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -lt "$lit_base" ]
 # ---- the menu: About, then Exit ------------------------------------------------------------
-open_menu() {  # sets mx my mw mh; false when no menu appeared
-    local id
-    menu=
-    xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
-    for _ in $(seq 25); do
-        sleep 0.2
-        menu=$(xwininfo -root -tree | awk '/\("wendrel\.exe" "wendrel\.exe"\)/ && !/WendrelForm/ && !/Default IME/ { print $1 }' |
-            while read -r id; do read -r _ _ w h v <<<"$(geometry "$id")"; [ "$v" = 1 ] && [ "$w" -gt 30 ] && [ "$h" -gt 40 ] && echo "$id"; done | head -n 1)
-        [ -n "$menu" ] && break
-    done
-    [ -n "$menu" ] || return 1
-    read -r mx my mw mh _ <<<"$(geometry "$menu")"
-}
 open_menu
 shot 08-menu
 check "a double-click on the icon opens the menu" [ -n "$menu" ]
@@ -409,12 +328,22 @@ if [ -n "$menu" ]; then
         sleep 0.5
     fi
 fi
+# ---- Help: the HTML Help viewer on WRHelp.chm beside the program ------------
+note "Wine's HTML Help viewer cannot draw pages without Wine Gecko: Help is checked by the viewer's process and window on WRHelp.chm"
+check "WRHelp.chm lies beside the program" [ -f "$(dirname "$exe")/WRHelp.chm" ]
+choose_help 10-help
+check "Help starts the HTML Help viewer on WRHelp.chm (${viewer:-no process})" [ -n "$viewer" ]
+check "the viewer opens a window titled \"Wendrel Help\", the help file's title" viewer_window
+check "the program still runs after Help" kill -0 "$app_pid"
+# The viewer is closed as its close box would: asked, not killed.
+wine taskkill /IM hh.exe >/dev/null 2>&1
+for _ in $(seq 50); do [ -z "$(help_viewer)" ] && break; sleep 0.2; done
 open_menu
 if [ -n "$menu" ]; then
     # Exit is the last item.
     xdotool mousemove $((mx + mw / 2)) $((my + mh - 8))
     sleep 0.3
-    shot 10-exit-chosen
+    shot 11-exit-chosen
     xdotool click 1
 fi
 ended=0
@@ -422,7 +351,7 @@ for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || { ended=1; break; }; sl
 check "Exit ends the process" [ $ended = 1 ]
 [ $ended = 1 ] && app_pid=
 sleep 0.5
-shot 11-after-exit
+shot 12-after-exit
 check "the tray icon is gone" [ -z "$(icon_window)" ]
 
 # ---- a tray at the top edge ------------------------------------------------------------
@@ -431,11 +360,9 @@ check "the tray icon is gone" [ -z "$(icon_window)" ]
 # below the pointer, at the same distance.
 kill "$trayer_pid" 2>/dev/null
 wait "$trayer_pid" 2>/dev/null
-trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false --tint 0x808080 >>"$work/trayer.log" 2>&1 &
-trayer_pid=$!
+start_tray top
 if start_program; then
-    hover_until_shown 12-top-hover
+    hover_until_shown 13-top-hover
     check "with the tray at the top edge, hover shows the level window" [ "$fv" = 1 ]
     check "its left edge is 16 px left of the pointer, its top edge 15 px below it (at $fx,$fy, pointer at $cx,$cy or $ax,$ay)" \
         rested_at $((fx + 16)) $((fy - 15))
