@@ -3,6 +3,7 @@
 #   1. unit and scenario tests (simulated platform), warnings as errors
 #   2. the same under the address and undefined-behaviour sanitizers
 #   3. end to end: the Linux program under Xvfb with a tray host and PulseAudio
+#   3b. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
 #   4. the Windows program, cross-built for 32 and 64 bits
 #   5. the Windows backend's own tests, cross-built, under Wine
 #   6. the 64-bit Windows program end to end under Wine
@@ -41,6 +42,7 @@ unit() {
 stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
+stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
 stage "Windows backend tests under Wine" tests/platform/win32/run.sh
 stage "Windows program end to end under Wine" tests/e2e/wine/run.sh build/win64/app/Wendrel.exe

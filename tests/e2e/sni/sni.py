@@ -5,7 +5,7 @@ calls on the item it knows of.
   sni.py watcher LOG        own org.kde.StatusNotifierWatcher until killed;
                             every registration and every item that goes is
                             a line in LOG ("registered NAME SECONDS" /
-                            "gone NAME SECONDS", monotonic clock)
+                            "gone NAME SECONDS", seconds since the epoch)
   sni.py items              the registered items, one a line
   sni.py props              checks the item's properties (exit 1 if wrong)
   sni.py activate X Y | context X Y | scroll DELTA [ORIENTATION]
@@ -45,7 +45,7 @@ def run_watcher(log_path):
         def RegisterStatusNotifierItem(self, service, sender=None):
             name = service if not service.startswith("/") else sender
             self.items[str(service)] = str(name)
-            log.write("registered %s %.3f\n" % (service, time.monotonic()))
+            log.write("registered %s %.3f\n" % (service, time.time()))
             self.StatusNotifierItemRegistered(service)
 
         @dbus.service.method(WATCHER, in_signature="s", out_signature="")
@@ -80,12 +80,12 @@ def run_watcher(log_path):
         for service, owner in list(watcher.items.items()):
             if owner == name:
                 del watcher.items[service]
-                log.write("gone %s %.3f\n" % (service, time.monotonic()))
+                log.write("gone %s %.3f\n" % (service, time.time()))
                 watcher.StatusNotifierItemUnregistered(service)
 
     bus.add_signal_receiver(owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
     bus.request_name(WATCHER, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
-    log.write("watcher %.3f\n" % time.monotonic())
+    log.write("watcher %.3f\n" % time.time())
     GLib.MainLoop().run()
 
 
