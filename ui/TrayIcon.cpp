@@ -69,12 +69,14 @@ bool TRxTrayIcon::HostNotification(const plat::Message& msg) {
             if (OnHostMenu) OnHostMenu(this, at);
             return true;
         case plat::kTrayHostScroll: {
-            // Hosts count a notch as 1 or as 120.  A host that has once sent
-            // a whole notch's 120 counts in wheel units; until then small
-            // numbers are notches.  More than the volume's whole range in
-            // one call is the whole range.
+            // Hosts count a notch as 1 or as 120 (and a fine wheel's part
+            // of a notch in 120ths).  A host that counts in ones sends one
+            // call a notch, so a delta above kMaxHostNotchCall marks a host
+            // that counts in 120ths, from then on; until then small numbers
+            // are notches.  More than the volume's whole range in one call
+            // is the whole range.
             const std::int32_t delta = plat::WheelDelta(msg.wParam);
-            if (std::abs(delta) >= 120) hostWheelUnits_ = true;
+            if (std::abs(delta) > kMaxHostNotchCall) hostWheelUnits_ = true;
             const std::int32_t wheel =
                 std::clamp(hostWheelUnits_ ? delta : delta * 120, -kMaxHostNotches * 120, kMaxHostNotches * 120);
             if (wheel != 0 && OnHostScroll) OnHostScroll(this, wheel, at);

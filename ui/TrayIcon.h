@@ -67,6 +67,7 @@ private:
     // Raises the host events; false for a notification of the pointer.
     bool HostNotification(const plat::Message& msg);
     static constexpr std::int32_t kMaxHostNotches = 100;
+    static constexpr std::int32_t kMaxHostNotchCall = 10;
     std::string Tip() const { return hint_.substr(0, kMaxTipLength); }
 
     plat::Handle window_ = 0;

@@ -2,6 +2,28 @@
 # server's level, and our windows as the X server's tree shows them.
 # Needs pactl, xdotool and xwininfo; DISPLAY and PULSE_SERVER set.
 
+# The tally: every check passes or fails, and the run ends with the count
+# and with the program and the desktop stopped.
+PASSED=0
+FAILED=0
+WENDREL_PID=""
+
+ok() { PASSED=$((PASSED + 1)); echo "PASS  $*"; }
+bad() { FAILED=$((FAILED + 1)); echo "FAIL  $*"; }
+check() { # check "what" command...
+    local what=$1; shift
+    if "$@"; then ok "$what"; else bad "$what"; fi
+}
+
+finish() {
+    [[ -n "$WENDREL_PID" ]] && kill -9 "$WENDREL_PID" 2>/dev/null
+    desktop_stop
+    echo "$PASSED passed, $FAILED failed"
+}
+
+# The sound server, the icon, the level window and the menu as X and the
+# server show them.
+
 # The sink's front-left and front-right volumes, as "L R" in pulse units.
 sink() {
     pactl get-sink-volume @DEFAULT_SINK@ |

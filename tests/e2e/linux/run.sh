@@ -26,22 +26,8 @@ OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-linux}"
 # shellcheck source=../../../scripts/desktop.sh
 . "$ROOT/scripts/desktop.sh"
 
-PASSED=0
-FAILED=0
-WENDREL_PID=""
-
-ok() { PASSED=$((PASSED + 1)); echo "PASS  $*"; }
-bad() { FAILED=$((FAILED + 1)); echo "FAIL  $*"; }
-check() { # check "what" command...
-    local what=$1; shift
-    if "$@"; then ok "$what"; else bad "$what"; fi
-}
-
-finish() {
-    [[ -n "$WENDREL_PID" ]] && kill -9 "$WENDREL_PID" 2>/dev/null
-    desktop_stop
-    echo "$PASSED passed, $FAILED failed"
-}
+# shellcheck source=checks.sh
+. "$HERE/checks.sh"
 
 if [[ ! -x "$BIN" ]]; then
     echo "e2e: no program at $BIN (build it first, or pass its path)" >&2
@@ -66,10 +52,6 @@ N=0
 shot() { N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-$1.png"; import -window root "$SHOT"; }
 pixel() { convert "$SHOT" -format "%[hex:u.p{$1,$2}]" info:; }
 
-# The sound server, the icon, the level window and the menu as X and the
-# server show them: shared with the status-notifier test.
-# shellcheck source=checks.sh
-. "$HERE/checks.sh"
 # Where to point at a menu entry: "x y" at the middle of About, Help or Exit
 # (3 px of frame, three entries of equal height, a 7 px separator).
 menu_item() {

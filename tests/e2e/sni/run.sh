@@ -42,25 +42,9 @@ if [[ -n "$missing" ]]; then
     exit 77
 fi
 
-PASSED=0
-FAILED=0
-WENDREL_PID=""
 WATCHER_PID=""
 TRAY_PID=""
 WLOG=""
-
-ok() { PASSED=$((PASSED + 1)); echo "PASS  $*"; }
-bad() { FAILED=$((FAILED + 1)); echo "FAIL  $*"; }
-check() { # check "what" command...
-    local what=$1; shift
-    if "$@"; then ok "$what"; else bad "$what"; fi
-}
-
-finish() {
-    [[ -n "$WENDREL_PID" ]] && kill -9 "$WENDREL_PID" 2>/dev/null
-    desktop_stop
-    echo "$PASSED passed, $FAILED failed"
-}
 
 if [[ ! -x "$BIN" ]]; then
     echo "sni: no program at $BIN (build it first, or pass its path)" >&2
