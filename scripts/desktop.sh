@@ -94,11 +94,13 @@ desktop_start_pulse() {
 }
 
 # A session bus of our own (dbus-daemon), so that nothing on it is a user's;
-# exports DBUS_SESSION_BUS_ADDRESS.  Package: dbus-daemon.
+# exports DBUS_SESSION_BUS_ADDRESS; its pid in DESKTOP_BUS_PID.  Package:
+# dbus-daemon.
 desktop_start_bus() {
     command -v dbus-daemon >/dev/null || { desktop_log "missing dbus-daemon (package dbus-daemon)"; return 1; }
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$DESKTOP_TMP/bus" \
         >>"$DESKTOP_TMP/bus.log" 2>&1 &
+    DESKTOP_BUS_PID=$!
     DESKTOP_PIDS+=($!)
     desktop_wait 100 test -S "$DESKTOP_TMP/bus" || { desktop_log "dbus-daemon did not start"; return 1; }
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_TMP/bus"

@@ -778,9 +778,11 @@ struct StatusItem::Impl {
 
     DBusHandlerResult OnFilter(DBusMessage* m) {
         if (d.dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+            const bool wasShown = shown;
             dead = true;
             shown = false;
             nameOwned = false;
+            if (wasShown && events.lost) events.lost();
             return DBUS_HANDLER_RESULT_HANDLED;
         }
         if (d.dbus_message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged") &&
@@ -982,6 +984,7 @@ void StatusItem::SetMenu(const std::vector<MenuEntry>& entries) {
 int StatusItem::PollFds(pollfd* fds) {
     Impl& i = *impl_;
     i.polled.clear();
+    if (i.dead) return 0;  // a closed socket would wake every poll
     int n = 0;
     for (DBusWatch* w : i.watches) {
         if (n == kMaxFds || !i.d.dbus_watch_get_enabled(w)) continue;

@@ -31,6 +31,8 @@ struct StatusItemEvents {
     // command: the entry chosen in the host's own menu, 0 for "show ours".
     std::function<void(Point, std::uint32_t command)> menu;
     std::function<void(std::int32_t delta)> scroll;
+    // The bus connection is gone (the bus itself ended): the item with it.
+    std::function<void()> lost;
 };
 
 // One picture of the icon: width, height and ARGB32 pixels in network byte

@@ -17,11 +17,12 @@
 #include "platform/linux/Pixels.h"
 
 #include <X11/Xatom.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 namespace wendrel::plat::x11 {
 
@@ -118,10 +119,15 @@ bool LinuxPlatform::IsProxyTray(Window manager) {
     // The process behind the window, where it says which it is.
     const std::string pid = property(XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32);
     if (!pid.empty()) {
-        std::ifstream comm("/proc/" + pid + "/comm");
-        std::string process;
-        std::getline(comm, process);
-        names += process;
+        // Plain read(): the C++ streams would bring half a megabyte of
+        // locale code into the program.
+        const int fd = open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char process[64];
+            const ssize_t n = read(fd, process, sizeof process);
+            if (n > 0) names.append(process, static_cast<std::size_t>(n));
+            close(fd);
+        }
     }
     return IsStatusNotifierProxyName(names);
 }
@@ -149,6 +155,13 @@ bool LinuxPlatform::EnterStatusItem() {
         events.activate = [this](Point at) { OnHostActivate(at); };
         events.menu = [this](Point at, std::uint32_t command) { OnHostMenu(at, command); };
         events.scroll = [this](std::int32_t delta) { OnHostScroll(delta); };
+        events.lost = [this] {
+            // The session bus ended: show the icon whichever way is left.
+            if (tray_.added && trayMode_ == TrayMode::Item) {
+                trayMode_ = TrayMode::Off;
+                PostMsg(tray_.target, kMsgTrayRestarted, 0, 0);
+            }
+        };
         status_ = StatusItem::Open(std::move(events), error);
         if (!status_) {
             if (!statusFailed_) std::fprintf(stderr, "wendrel: no status-notifier item: %s\n", error.c_str());

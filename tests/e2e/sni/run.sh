@@ -66,6 +66,7 @@ start_watcher() { # a new watcher, recording into its own log
     : >"$WLOG"
     "${SNI[@]}" watcher "$WLOG" 2>>"$OUT/watcher-errors.log" &
     WATCHER_PID=$!
+    DESKTOP_PIDS+=($!)  # stopped with the desktop whatever happens
     desktop_wait 100 grep -q '^watcher' "$WLOG"
 }
 stop_watcher() { desktop_kill "$WATCHER_PID"; WATCHER_PID=""; }
@@ -205,6 +206,24 @@ check "after a host's click, at the point that host gave" desktop_wait 30 level_
 "${SNI[@]}" click Exit
 ends
 
-check "the program said nothing unexpected" test ! -s "$OUT/wendrel.log"
-[[ -s "$OUT/wendrel.log" ]] && sed 's/^/      /' "$OUT/wendrel.log"
+# --- the session bus itself ends: the program lives on, idle, and a tray
+# that comes gets the icon
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$WENDREL_PID/stat"; }
+N_REG=$(registrations)
+start_program
+desktop_wait 100 registered_again "$N_REG"
+desktop_kill "$DESKTOP_BUS_PID"
+sleep 0.5
+T0=$(cpu_ticks)
+sleep 2
+check "with the session bus gone the program runs on without spinning" \
+    test "$(( $(cpu_ticks) - T0 ))" -lt "$(( $(getconf CLK_TCK) / 2 ))"
+start_tray
+check "and a tray that comes then gets the icon" desktop_wait 100 icon_docked
+kill "$WENDREL_PID"; ends
+# What the program says of the lost bus, once.
+grep -v 'no status-notifier item' "$OUT/wendrel.log" >"$OUT/unexpected.log"
+
+check "the program said nothing unexpected" test ! -s "$OUT/unexpected.log"
+[[ -s "$OUT/unexpected.log" ]] && sed 's/^/      /' "$OUT/unexpected.log"
 [[ "$FAILED" -eq 0 ]]
