@@ -26,7 +26,8 @@
 #   - wendrel as a status-notifier item (no XEmbed tray, a session bus of
 #     its own with a small watcher, tests/e2e/sni/sni.py): launch -> the
 #     item registered with the watcher (median of LAUNCHES), memory after
-#     10 notches scrolled by a host, CPU and wake-ups over the idle time;
+#     10 notches scrolled by a host, CPU and wake-ups over the idle time,
+#     with an idle X client beside it as trayer is in the runs above;
 #     measured where dbus-daemon and Debian's python3-dbus are installed
 # Prints markdown tables.
 #
@@ -332,7 +333,12 @@ sni_measure() {
     "${SNI_PY[@]}" watcher "$SNI_LOG" 2>>"$LOG" &
     DESKTOP_PIDS+=($!)
     desktop_wait 100 grep -q '^watcher' "$SNI_LOG" || return
-    # No XEmbed tray: the icon becomes the item.
+    # No XEmbed tray: the icon becomes the item.  Another X client stays,
+    # as on any desktop (trayer was one): without it the X libraries' pages
+    # would count as wendrel's private memory only because no one else
+    # happens to map them here.
+    xprop -root -spy WENDREL_NOTHING >/dev/null 2>&1 &
+    DESKTOP_PIDS+=($!)
     desktop_kill "$DESKTOP_TRAY_PID"
     local k pid ms times=()
     for ((k = 0; k <= LAUNCHES; k++)); do

@@ -86,7 +86,8 @@ bool LinuxPlatform::Init(std::string& error) {
                            traySelection.c_str(),
                            "MANAGER",
                            "_NET_WORKAREA",
-                           "_NET_CURRENT_DESKTOP"};
+                           "_NET_CURRENT_DESKTOP",
+                           "_NET_WM_PID"};
     constexpr int kCount = sizeof(Atoms) / sizeof(Atom);
     static_assert(kCount == sizeof(names) / sizeof(names[0]));
     Atom atoms[kCount];

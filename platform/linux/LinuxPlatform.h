@@ -93,7 +93,7 @@ private:
         Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowType, typeDialog, typeTooltip,
             typePopupMenu, typeUtility, netWmState, stateAbove, stateSkipTaskbar, stateSkipPager, stateModal,
             netWmWindowOpacity, xembed, xembedInfo, trayOpcode, traySelection, manager, netWorkarea,
-            netCurrentDesktop;
+            netCurrentDesktop, netWmPid;
     };
 
     // --- loop and timers (EventLoop.cpp)
@@ -169,7 +169,8 @@ private:
     bool IsProxyTray(Window manager);
     bool EnterStatusItem();
     void LeaveStatusItem();
-    bool Dock();
+    // Docks a fresh icon window in the tray that `manager` owns (0: none).
+    bool Dock(Window manager);
     void DrawTrayIcon();
     void HandleTrayEvent(XEvent& ev);
     void HandleTrayManagerEvent(XEvent& ev);

@@ -39,13 +39,13 @@ constexpr int kMaxIconSide = 256;  // a larger tray icon is drawn at this size, 
 
 Window LinuxPlatform::TrayManager() { return XGetSelectionOwner(dpy_.get(), atoms_.traySelection); }
 
-bool LinuxPlatform::Dock() {
+bool LinuxPlatform::Dock(Window manager) {
     Display* d = dpy_.get();
     // Start again with a fresh window: after a tray host restart the old one
     // may be gone with the old host, or left at the root by its save-set.
     ForgetTrayWindow();
     tray_.win.Reset();
-    tray_.manager = TrayManager();
+    tray_.manager = manager;
     if (!tray_.manager) return false;
     XSelectInput(d, tray_.manager, StructureNotifyMask);
 
@@ -117,7 +117,7 @@ bool LinuxPlatform::IsProxyTray(Window manager) {
     };
     names += property(atoms_.netWmName, atoms_.utf8String, 8) + '\n';
     // The process behind the window, where it says which it is.
-    const std::string pid = property(XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32);
+    const std::string pid = property(atoms_.netWmPid, XA_CARDINAL, 32);
     if (!pid.empty()) {
         // Plain read(): the C++ streams would bring half a megabyte of
         // locale code into the program.
@@ -136,11 +136,11 @@ bool LinuxPlatform::ShowTrayIcon() {
     const Window manager = TrayManager();
     if (manager && !IsProxyTray(manager)) {
         LeaveStatusItem();
-        return Dock();
+        return Dock(manager);
     }
     if (EnterStatusItem()) return true;
     // No session bus: a proxy's icon is better than none.
-    return Dock();
+    return Dock(manager);
 }
 
 bool LinuxPlatform::EnterStatusItem() {

@@ -105,6 +105,17 @@ menu_window() {
     return 1
 }
 no_menu() { ! menu_window >/dev/null; }
+# Where to point at a menu entry: "x y" at the middle of About, Help or Exit
+# (3 px of frame, three entries of equal height, a 7 px separator).
+menu_item() {
+    local id x y w h; read -r id x y w h < <(menu_window) || return 1
+    local ih=$(( (h - 13) / 3 ))
+    case "$1" in
+    About) echo "$((x + w / 2)) $((y + 3 + ih / 2))" ;;
+    Help) echo "$((x + w / 2)) $((y + 3 + ih + ih / 2))" ;;
+    Exit) echo "$((x + w / 2)) $((y + 3 + 2 * ih + 7 + ih / 2))" ;;
+    esac
+}
 
 # The level window or the menu at exactly that place.
 level_at() { local id x y; read -r id x y < <(level_window) && [[ "$x" == "$1" && "$y" == "$2" ]]; }

@@ -52,17 +52,6 @@ N=0
 shot() { N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-$1.png"; import -window root "$SHOT"; }
 pixel() { convert "$SHOT" -format "%[hex:u.p{$1,$2}]" info:; }
 
-# Where to point at a menu entry: "x y" at the middle of About, Help or Exit
-# (3 px of frame, three entries of equal height, a 7 px separator).
-menu_item() {
-    local id x y w h; read -r id x y w h < <(menu_window) || return 1
-    local ih=$(( (h - 13) / 3 ))
-    case "$1" in
-    About) echo "$((x + w / 2)) $((y + 3 + ih / 2))" ;;
-    Help) echo "$((x + w / 2)) $((y + 3 + ih + ih / 2))" ;;
-    Exit) echo "$((x + w / 2)) $((y + 3 + 2 * ih + 7 + ih / 2))" ;;
-    esac
-}
 about_window() { xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1; }
 about_shown() { [[ -n "$(about_window)" ]]; }
 no_about() { ! about_shown; }

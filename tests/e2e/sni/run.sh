@@ -75,12 +75,22 @@ start_tray() {
 }
 stop_tray() { desktop_kill "$TRAY_PID"; TRAY_PID=""; }
 start_program() {
+    stop_program  # one at a time, whatever an earlier check left
     START_TIME=$EPOCHREALTIME
     "$BIN" >>"$OUT/wendrel.log" 2>&1 &
     WENDREL_PID=$!
 }
 gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
-ends() { desktop_wait 50 gone && wait "$WENDREL_PID" 2>/dev/null; WENDREL_PID=""; return 0; }
+ends() { # waits for the program to end; false if it runs on
+    desktop_wait 50 gone || return 1
+    wait "$WENDREL_PID" 2>/dev/null
+    WENDREL_PID=""
+}
+stop_program() { # ends it, asked nicely first
+    [[ -n "$WENDREL_PID" ]] || return 0
+    kill "$WENDREL_PID" 2>/dev/null
+    ends || { kill -9 "$WENDREL_PID"; wait "$WENDREL_PID" 2>/dev/null; WENDREL_PID=""; }
+}
 
 # What the watcher knows: the items registered now, and how many times one
 # registered since its start.
@@ -178,8 +188,11 @@ sleep 0.5
 check "with neither tray nor watcher the program runs on" kill -0 "$WENDREL_PID"
 start_watcher late
 check "a watcher that appears after start-up gets the item" desktop_wait 100 registered
-"${SNI[@]}" click Exit
-ends
+"${SNI[@]}" context 300 300
+desktop_wait 30 menu_at 300 300
+read -r MX MY < <(menu_item Exit)
+xdotool mousemove "${MX:-0}" "${MY:-0}" click 1
+check "Exit chosen in our own menu, opened by ContextMenu, ends the program" ends
 
 # --- a real XEmbed tray at start-up: the item is never made
 start_tray
@@ -188,7 +201,7 @@ start_program
 check "with a real XEmbed tray at start the icon docks" desktop_wait 100 icon_docked
 sleep 1
 check "and no item is registered meanwhile" test "$(registrations)" = "$N_REG"
-kill "$WENDREL_PID"; ends
+stop_program
 stop_tray
 
 # --- where X cannot see the pointer (XWayland), a scroll uses the host's
@@ -204,7 +217,7 @@ desktop_wait 50 no_level_window
 scroll 1
 check "after a host's click, at the point that host gave" desktop_wait 30 level_at 284 322
 "${SNI[@]}" click Exit
-ends
+stop_program
 
 # --- the session bus itself ends: the program lives on, idle, and a tray
 # that comes gets the icon
@@ -220,7 +233,7 @@ check "with the session bus gone the program runs on without spinning" \
     test "$(( $(cpu_ticks) - T0 ))" -lt "$(( $(getconf CLK_TCK) / 2 ))"
 start_tray
 check "and a tray that comes then gets the icon" desktop_wait 100 icon_docked
-kill "$WENDREL_PID"; ends
+stop_program
 # What the program says of the lost bus, once.
 grep -v 'no status-notifier item' "$OUT/wendrel.log" >"$OUT/unexpected.log"
 
