@@ -34,7 +34,8 @@ desktop_wait() {
 
 
 # Starts Xvfb, trayer and PulseAudio; exports DISPLAY and PULSE_SERVER.
-# Optional argument: screen size, WxH (default 1024x768).
+# Optional argument: screen size, WxH (default 1024x768).  With DESKTOP_TRAY=0
+# no tray host is started.
 desktop_start() {
     local size="${1:-1024x768}"
     local tool
@@ -53,7 +54,7 @@ desktop_start() {
     desktop_wait 100 xwininfo -root || { desktop_log "Xvfb does not answer on $DISPLAY"; return 1; }
     xsetroot -solid "$DESKTOP_ROOT_COLOUR"
 
-    desktop_start_tray || return 1
+    if [[ "${DESKTOP_TRAY:-1}" != 0 ]]; then desktop_start_tray || return 1; fi
     desktop_start_pulse || return 1
     export DESKTOP_TMP
     return 0
@@ -90,6 +91,19 @@ desktop_start_pulse() {
     if ! desktop_wait 100 pactl info; then
         desktop_log "PulseAudio did not start:"; tail -5 "$DESKTOP_TMP/pulse.log" >&2; return 1
     fi
+}
+
+# A session bus of our own (dbus-daemon), so that nothing on it is a user's;
+# exports DBUS_SESSION_BUS_ADDRESS; its pid in DESKTOP_BUS_PID.  Package:
+# dbus-daemon.
+desktop_start_bus() {
+    command -v dbus-daemon >/dev/null || { desktop_log "missing dbus-daemon (package dbus-daemon)"; return 1; }
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$DESKTOP_TMP/bus" \
+        >>"$DESKTOP_TMP/bus.log" 2>&1 &
+    DESKTOP_BUS_PID=$!
+    DESKTOP_PIDS+=($!)
+    desktop_wait 100 test -S "$DESKTOP_TMP/bus" || { desktop_log "dbus-daemon did not start"; return 1; }
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_TMP/bus"
 }
 
 # Stops one service started above (by its pid) and waits for it to end.

@@ -3,6 +3,7 @@
 #   1. unit and scenario tests (simulated platform), warnings as errors
 #   2. the same under the address and undefined-behaviour sanitizers
 #   3. end to end: the Linux program under Xvfb with a tray host and PulseAudio
+#   3b. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
 #   4. the Debian package: built, checked with lintian, installed, used, purged
 #   5. the Windows program, cross-built for 32 and 64 bits
 #   6. the Windows backend's own tests, cross-built, under Wine
@@ -43,6 +44,7 @@ unit() {
 stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
+stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Debian package: lintian, install, use, purge" tests/e2e/deb/run.sh
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
 stage "Windows backend tests under Wine" tests/platform/win32/run.sh
