@@ -110,6 +110,7 @@ autostarts() { # autostarts DESKTOP: the session of that desktop would start wen
 }
 check "an XFCE session starts it" autostarts XFCE
 check "a KDE session starts it" autostarts KDE
+check "a Budgie session starts it" autostarts Budgie
 check "a GNOME session (no tray) does not" eval '! autostarts GNOME'
 
 # --- used from where it was installed: the end to end (icon docked, hot
