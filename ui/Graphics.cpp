@@ -77,13 +77,17 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     // reported: a repaint that moves one segment of a bar tells the window
     // system about that segment, and one that changes nothing about nothing.
     TRect changed{r.right, r.bottom, r.left, r.top};
-    for (std::int32_t y = r.top; y < r.bottom; ++y) {
-        const TRect s = source.Visible({r.left + shiftX, y + shiftY, r.right + shiftX, y + shiftY + 1});
-        if (s.right <= s.left) continue;
-        const std::int32_t dx = s.left - source.origin_.x - shiftX;
-        const auto* from = source.surface_->pixels.data() + static_cast<std::size_t>(s.top) * source.surface_->width + s.left;
+    // The part of the source that the block covers, clipped once: every row
+    // of it spans the same columns.
+    const TRect s = source.Visible({r.left + shiftX, r.top + shiftY, r.right + shiftX, r.bottom + shiftY});
+    if (s.right <= s.left) return;
+    const std::int32_t dx = s.left - source.origin_.x - shiftX;
+    const std::int32_t width = s.right - s.left;
+    for (std::int32_t sy = s.top; sy < s.bottom; ++sy) {
+        const std::int32_t y = sy - source.origin_.y - shiftY;
+        const auto* from = source.surface_->pixels.data() + static_cast<std::size_t>(sy) * source.surface_->width + s.left;
         auto* to = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width + dx;
-        std::int32_t first = 0, last = s.right - s.left;
+        std::int32_t first = 0, last = width;
         if (std::memcmp(from, to, static_cast<std::size_t>(last) * sizeof *from) == 0) continue;
         while (from[first] == to[first]) ++first;
         while (from[last - 1] == to[last - 1]) --last;

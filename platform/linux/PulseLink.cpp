@@ -209,8 +209,9 @@ void PulseLink::Queue(PacketWriter& request, Reply reply) {
         }
         outSent_ = static_cast<std::size_t>(n);
     }
-    // The greeting goes at once; requests wait for the loop's flush before
-    // it sleeps, so that those of one step go out in one write.
+    // The greeting goes at once; other requests wait for a flush (the
+    // step's own, or the loop's before it sleeps), so that those of one
+    // step go out in one write.
     if (state_ != State::Ready) Flush();
 }
 

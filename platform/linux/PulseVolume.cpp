@@ -23,6 +23,12 @@ bool PulseVolume::Write(std::uint32_t word) {
         return true;
     }
     Put(word);
+    // The step's requests leave now, not when the loop next sleeps: the
+    // server answers while the step repaints the bar and uploads it, and
+    // its answer is often there before the loop would sleep, so that the
+    // step costs one wake-up fewer.  The write and its question still go
+    // out together.
+    link_->Flush();
     return true;
 }
 

@@ -38,12 +38,12 @@ public:
 
     // The default sink's level as last heard; false while it is not known.
     bool Read(VolumeLevel& level);
-    // Sends the whole word to the default sink, or keeps it until the
-    // connection is ready and the default sink known.
+    // Sends the whole word to the default sink at once, or keeps it until
+    // the connection is ready and the default sink known.
     bool Write(std::uint32_t word);
 
-    // The connection's part in the loop: its requests go out before the
-    // loop sleeps, then its poll (see PulseLink).
+    // The connection's part in the loop: what its answers asked for goes
+    // out before the loop sleeps, then its poll (see PulseLink).
     void Flush() {
         if (link_) link_->Flush();
     }

@@ -52,5 +52,33 @@ TEST(CanvasCopyRect, ReportsInSurfaceCoordinates) {
     EXPECT_EQ(reported, (std::vector<TRect>{{13, 24, 15, 26}}));
 }
 
+// A block that reaches past the source's edges copies only the pixels the
+// source has, each to its place, and reports just those.
+TEST(CanvasCopyRect, CopiesOnlyWhatTheSourceHas) {
+    struct ClipCase {
+        const char* what;
+        TRect dest, sourceRect, reported;
+    };
+    const ClipCase cases[] = {
+        {"past the right and bottom", {2, 3, 12, 14}, {0, 0, 10, 11}, {2, 3, 8, 8}},
+        {"before the left and top", {0, 0, 6, 5}, {-2, -1, 4, 4}, {2, 1, 6, 5}},
+    };
+    for (const ClipCase& c : cases) {
+        TBitmap source(6, 5), target(12, 14);
+        source.Canvas().Brush.Color = clRed;
+        source.Canvas().FillRect({0, 0, 6, 5});
+        std::vector<TRect> reported;
+        target.Canvas().OnChange = [&](const TRect& r) { reported.push_back(r); };
+        target.Canvas().CopyRect(c.dest, source.Canvas(), c.sourceRect);
+        EXPECT_EQ(reported, (std::vector<TRect>{c.reported})) << c.what;
+        for (std::int32_t y = 0; y < 14; ++y)
+            for (std::int32_t x = 0; x < 12; ++x) {
+                const bool inside = x >= c.reported.left && x < c.reported.right && y >= c.reported.top &&
+                                    y < c.reported.bottom;
+                EXPECT_EQ(target.Canvas().Pixel(x, y), inside ? clRed : clBlack) << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace wendrel::ui
