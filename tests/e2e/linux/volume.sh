@@ -4,11 +4,12 @@
 # the default, above 100 %, across a restart of the server, and with a program
 # that started before its server.
 #
-# Sourced by run.sh once its own checks are done and its program has ended;
-# uses its helpers (check, sink, to_pulse, to_word, shot, icon_window,
-# icon_docked, level_window, no_level_window) and the desktop it started.  It
-# starts a program of its own (in WENDREL_PID, so run.sh's clean-up ends it
-# too) and ends it before it returns.
+# Sourced by run.sh last (after program.sh, whose program has ended, where
+# that runs); uses its helpers (check, sink, to_pulse, to_word, shot,
+# icon_window, icon_docked, level_window, no_level_window) and the desktop it
+# started, whichever sound server that has.  It starts a program of its own
+# (in WENDREL_PID, so run.sh's clean-up ends it too) and ends it before it
+# returns.
 #
 # A step after a change made elsewhere must not race the program hearing of
 # that change, so before each such step the level window is brought up by
@@ -86,7 +87,7 @@ pulse_pair() { echo "$(to_pulse "$1") $(to_pulse "$2")"; }
 
 # --- a program started before the sound server: once the server is there,
 # steps go on from the sink's level, never from the program's empty copy
-desktop_kill "$DESKTOP_PULSE_PID"
+desktop_stop_pulse
 xdotool mousemove 200 200
 "$BIN" >"$OUT/wendrel-volume.log" 2>&1 &
 WENDREL_PID=$!
@@ -178,7 +179,7 @@ check "at 70 %: the level window shows it" shows_level "$(both "$W")" before-res
 xdotool key alt+KP_Add
 W=$((W + 1310))
 check "a step before the restart" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
-desktop_kill "$DESKTOP_PULSE_PID"
+desktop_stop_pulse
 desktop_start_pulse
 xdotool key alt+KP_Add
 W=$((W + 1310))
