@@ -278,13 +278,10 @@ wayland_lines() { grep -c 'Wayland session' "$OUT/wendrel.log"; }
 check "it says once on standard error that the hot keys reach only X windows here" test "$(wayland_lines)" = 1
 
 if icon_shown; then
-    # one notch up over the icon: one step, and the level window on screen
+    # one notch up over the icon: the level window on screen, and one step
     point $((IX + IW / 2)) $((IY + IH / 2))
     as_user grim - >"$OUT/before-wheel.png"
     cursor press button4
-    step_done() { [[ "$(sink_right)" == 34079 ]]; }  # 32768 + 1310 (as words), as the server stores it
-    check "a wheel notch up over the icon raises the sink by one step" wait_for 50 step_done
-    [[ "$(sink_right)" == 34079 ]] || echo "      sink at $(sink_right)"
     level_window() { # the viewable 26 x 163 window XWayland has, as "x y"
         local id
         for id in $(as_user xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
@@ -294,17 +291,20 @@ if icon_shown; then
         done
         return 1
     }
-    if check "... and shows the level window" wait_for 30 level_window; then
-        sleep 0.3  # the compositor's next frame
-        shot wheel
+    if check "a wheel notch over the icon shows the level window" wait_for 30 level_window; then
         read -r LX LY < <(level_window)
+        sleep 0.2  # the compositor's next frame
+        shot wheel
         on_screen() { [[ $LX -ge 0 && $LY -ge 0 && $((LX + 26)) -le $SCREEN_W && $((LY + 163)) -le $SCREEN_H ]]; }
         check "... wholly on screen (at $LX $LY)" on_screen
         # what the screen shows there is the window: most of its pixels changed
         changed=$(convert "$OUT/before-wheel.png" "$SHOT" -compose difference -composite -crop "26x163+$LX+$LY" +repage \
             -threshold 1% -format '%[fx:int(mean * 100)]' info:)
-        check "... and drawn there on the screen ($changed % of its pixels changed)" test "${changed:-0}" -ge 50
+        check "... and drawn there ($changed % of its pixels changed)" test "${changed:-0}" -ge 50
     fi
+    step_done() { [[ "$(sink_right)" == 34079 ]]; }  # 32768 + 1310 as words, as the server stores it
+    check "a wheel notch up raises the sink by one step" wait_for 50 step_done ||
+        echo "      sink at $(sink_right), expected 34079"
     point 500 300
 
     # the menu: About, Help and Exit, as the reference item's menu looks
@@ -312,8 +312,11 @@ if icon_shown; then
         shot menu
         check "... of three entries" test "$(text_bands "$SHOT" "$MX" "$MY" "$MW" "$MH" | wc -l)" = 3
         if [[ -n "$REF" ]]; then
+            # inside the rounded corners, which show what lies behind them
             convert "$SHOT" -crop "${MW}x${MH}+$MX+$MY" +repage "$OUT/program-menu.png"
-            differ=$(compare -metric AE "$REF" "$OUT/program-menu.png" null: 2>&1)
+            inner() { convert "$1" -shave 8x8 +repage "$2"; }
+            inner "$REF" "$OUT/reference-inner.png"; inner "$OUT/program-menu.png" "$OUT/program-inner.png"
+            differ=$(compare -metric AE "$OUT/reference-inner.png" "$OUT/program-inner.png" null: 2>&1)
             check "... About, Help, a separator and Exit, drawn as the same menu of ours is ($differ pixels differ)" \
                 test "${differ%% *}" = 0
         fi
