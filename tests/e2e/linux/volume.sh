@@ -154,6 +154,26 @@ xdotool key alt+KP_Subtract
 check "back on the stereo sink, steps reach it again" \
     volume_is wendrel_null "$(pulse_pair $((W_NULL - 1310)) $((W_NULL - 1310)))"
 
+# --- the default sink goes away (a headset unplugged): the server falls back
+# to another sink, and the next step goes to that one, from its level
+headset=$(pactl load-module module-null-sink sink_name=wendrel_headset)
+pactl set-sink-volume wendrel_headset 25%
+pactl set-default-sink wendrel_headset
+W=$(word_of wendrel_headset)
+check "a headset's sink as the default: the level window shows its level" shows_level "$(both "$W")" headset
+pactl unload-module "$headset"
+fell_back() { [[ "$(pactl get-default-sink)" != wendrel_headset ]]; }
+desktop_wait 50 fell_back
+FALLBACK=$(pactl get-default-sink)
+W=$(word_of "$FALLBACK")
+check "unplugged: the level window shows the level of the sink the server fell back to ($FALLBACK)" \
+    shows_level "$(both "$W")" unplugged
+xdotool key alt+KP_Add
+# every channel one step up (the fallback may be the mono sink)
+stepped=$(volume_of "$FALLBACK" | awk -v p="$(to_pulse $((W + 1310)))" '{for (i = 1; i <= NF; i++) printf "%s%s", (i > 1 ? " " : ""), p; print ""}')
+check "... and the next step goes on from its level" volume_is "$FALLBACK" "$stepped"
+pactl set-default-sink wendrel_null
+
 # --- above 100 %: a step up leaves the sink alone, a step down goes from 100 %
 pactl set-sink-volume wendrel_null 150%
 LOUD="$(volume_of wendrel_null)"

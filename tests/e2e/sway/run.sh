@@ -22,6 +22,7 @@
 # a tool missing (see scripts/deps.sh).  Starts and stops every service
 # itself and gives up on its own after a few minutes.
 set -u
+umask 022  # what the test user runs from the session's folder must be readable to it
 
 if [[ -z "${WENDREL_E2E_LIMITED:-}" ]]; then
     WENDREL_E2E_LIMITED=1 exec timeout -k 10 240 "$0" "$@"
@@ -116,9 +117,11 @@ start() {
     "${USER_CMD[@]}" "$@" >>"$OUT/$log" 2>&1 &
     PIDS+=($!)
 }
+# Whether a process runs, whoever's it is.
+running() { [[ -d /proc/$1 ]]; }
 stop_pid() {
     "${SUDO[@]}" kill "$1" 2>/dev/null
-    for _ in $(seq 30); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 30); do running "$1" || break; sleep 0.1; done
     "${SUDO[@]}" kill -9 "$1" 2>/dev/null
     wait "$1" 2>/dev/null
     return 0
@@ -322,7 +325,7 @@ if icon_shown; then
         fi
         read -r EX EY < <(last_entry "$SHOT" "$MX" "$MY" "$MW" "$MH")
         point "$EX" "$EY"; click button1
-        gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
+        gone() { ! running "$WENDREL_PID"; }
         if check "a click on Exit ends the program" wait_for 50 gone; then
             wait "$WENDREL_PID"; rc=$?
             check "... with exit code 0 (was $rc)" test "$rc" = 0
