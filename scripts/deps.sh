@@ -12,7 +12,7 @@ build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchma
 desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils)
 e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64
      pipewire pipewire-pulse wireplumber dbus
-     sway waybar xwayland grim libwayland-dev fonts-dejavu-core python3-dbus python3-gi)
+     sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core python3-dbus python3-gi)
 
 want=("${build[@]}")
 case "${1:-all}" in

@@ -13,8 +13,9 @@
 # server with a null sink, and the program.  First a small item of our own
 # (sni_probe.py) shows that the tray, the wheel and the menu work at all;
 # then the program: its icon in the tray, a wheel notch over it steps the
-# sink and shows the level window wholly on screen, and its menu (About,
-# Help, Exit) ends it with Exit.
+# sink and shows the level window wholly on screen, the hot keys act only
+# while an X window has the focus, and its menu (About, Help, Exit) ends it
+# with Exit.
 #
 # Screenshots go to the folder (default: e2e-sway beside the binary's build
 # folder).  Prints "N passed, N failed" last; exits non-zero on any failure,
@@ -50,7 +51,7 @@ elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
 else
     skip "sway refuses to run as root, and this test needs root (or sudo without a password) to run it as a user of its own"
 fi
-for tool in sway swaymsg Xwayland waybar grim dbus-daemon pulseaudio pactl xwininfo convert cc setpriv; do
+for tool in sway swaymsg Xwayland waybar grim dbus-daemon pulseaudio pactl xwininfo xkbcomp xmessage convert cc setpriv; do
     command -v "$tool" >/dev/null || skip "missing $tool (scripts/deps.sh all installs it)"
 done
 "$PY" -c 'import dbus, gi' 2>/dev/null || skip "$PY lacks python3-dbus or python3-gi"
@@ -143,7 +144,9 @@ trap 'echo "e2e-sway: stopped (time limit or signal)" >&2; exit 1' INT TERM
 # --- the session
 cp "$BIN" "$T/wendrel"
 cp "$HERE/sni_probe.py" "$T/"
-cc -O1 -o "$T/vpointer" "$HERE/vpointer.c" -lwayland-client || { bad "build the virtual pointer"; exit 1; }
+for probe in vpointer vkeyboard; do
+    cc -O1 -o "$T/$probe" "$HERE/$probe.c" -lwayland-client || { bad "build $probe"; exit 1; }
+done
 cat >"$T/sway.conf" <<EOF
 output * mode 1024x768 position 0 0
 xwayland force
@@ -309,6 +312,36 @@ if icon_shown; then
     check "a wheel notch up raises the sink by one step" wait_for 50 step_done ||
         echo "      sink at $(sink_right), expected 34079"
     point 500 300
+
+    # the hot keys act only while an X window has the keyboard focus: Alt +
+    # keypad plus once with no window focused, then once with an X window
+    # focused; one step in all (a first press that acted would make two)
+    hot_key() { as_user "$T/vkeyboard" "$T/home/keymap.xkb" 56 78; }  # KEY_LEFTALT, KEY_KPPLUS
+    pactl set-sink-volume @DEFAULT_SINK@ 32768
+    if as_user xkbcomp -xkb "$X_DISPLAY" "$T/home/keymap.xkb" 2>/dev/null && hot_key; then
+        start xmessage.log xmessage -name wendrel-focus "an X window with the focus"
+        XMESSAGE_PID=${PIDS[-1]}
+        x_focused() { # sway's focus is on that X window
+            as_user swaymsg -t get_tree | "$PY" -c 'import json, sys
+def focused(n):
+    if n.get("focused"):
+        return n
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        f = focused(c)
+        if f:
+            return f
+f = focused(json.load(sys.stdin)) or {}
+sys.exit((f.get("window_properties") or {}).get("instance") != "wendrel-focus")'
+        }
+        wait_for 50 x_focused
+        shot x-focus
+        hot_key
+        check "Alt + keypad plus acts while an X window has the focus, and not while none has" wait_for 50 step_done ||
+            echo "      sink at $(sink_right), expected 34079"
+        stop_pid "$XMESSAGE_PID"
+    else
+        bad "press keys with a virtual keyboard"
+    fi
 
     # the menu: About, Help and Exit, as the reference item's menu looks
     if check "a right click on the icon shows a menu" open_menu $((IX + IW / 2)) $((IY + IH / 2)); then
