@@ -144,9 +144,7 @@ trap 'echo "e2e-sway: stopped (time limit or signal)" >&2; exit 1' INT TERM
 # --- the session
 cp "$BIN" "$T/wendrel"
 cp "$HERE/sni_probe.py" "$T/"
-for probe in vpointer vkeyboard; do
-    cc -O1 -o "$T/$probe" "$HERE/$probe.c" -lwayland-client || { bad "build $probe"; exit 1; }
-done
+cc -O1 -Wall -o "$T/vinput" "$HERE/vinput.c" -lwayland-client || { bad "build the virtual input devices"; exit 1; }
 cat >"$T/sway.conf" <<EOF
 output * mode 1024x768 position 0 0
 xwayland force
@@ -181,7 +179,7 @@ fi
 read -r WAYLAND_NAME X_DISPLAY <"$RUN/session"
 SWAYSOCK="$(ls "$RUN"/sway-ipc.*.sock 2>/dev/null | head -1)"
 ok "sway runs headless as $TEST_USER (Wayland $WAYLAND_NAME, XWayland $X_DISPLAY)"
-start vpointer.log "$T/vpointer"
+start vpointer.log "$T/vinput" pointer
 check "the seat has a pointer (a virtual one)" wait_for 50 grep -q ready "$OUT/vpointer.log"
 start waybar.log waybar -c "$T/waybar.json" -s "$T/waybar.css"
 bar_shown() { grep -q 'Bar configured' "$OUT/waybar.log"; }
@@ -316,7 +314,7 @@ if icon_shown; then
     # the hot keys act only while an X window has the keyboard focus: Alt +
     # keypad plus once with no window focused, then once with an X window
     # focused; one step in all (a first press that acted would make two)
-    hot_key() { as_user "$T/vkeyboard" "$T/home/keymap.xkb" 56 78; }  # KEY_LEFTALT, KEY_KPPLUS
+    hot_key() { as_user "$T/vinput" keys "$T/home/keymap.xkb" 56 78; }  # KEY_LEFTALT, KEY_KPPLUS
     pactl set-sink-volume @DEFAULT_SINK@ 32768
     if as_user xkbcomp -xkb "$X_DISPLAY" "$T/home/keymap.xkb" 2>/dev/null && hot_key; then
         start xmessage.log xmessage -name wendrel-focus "an X window with the focus"
