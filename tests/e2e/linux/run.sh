@@ -57,6 +57,12 @@ finish() {
     echo "$PASSED passed, $FAILED failed"
 }
 
+if [[ $DESKTOP_SOUND == pipewire ]]; then
+    for tool in $(desktop_sound_tools); do
+        command -v "$tool" >/dev/null ||
+            { echo "e2e: skipped: missing $tool (scripts/deps.sh all installs PipeWire)"; exit 77; }
+    done
+fi
 if [[ ! -x "$BIN" ]]; then
     echo "e2e: no program at $BIN (build it first, or pass its path)" >&2
     echo "0 passed, 1 failed"

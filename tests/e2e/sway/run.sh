@@ -251,7 +251,8 @@ shot probe
 read -r PX PY_ PW PH < <(tray_box)
 point $((PX + PW / 2)) $((PY_ + PH / 2))
 cursor press button4
-check "a wheel notch over it reaches the item" wait_for 50 grep -q '^scroll' "$OUT/probe.log"
+check "a wheel notch over it reaches the item" wait_for 50 grep -q '^scroll' "$OUT/probe.log" &&
+    echo "      as $(grep -m1 '^scroll' "$OUT/probe.log") (waybar passes on GTK's smooth scroll: up negative)"
 REF=""
 if check "a right click on it shows its menu" open_menu $((PX + PW / 2)) $((PY_ + PH / 2)); then
     shot probe-menu
