@@ -4,12 +4,12 @@
 # the default, above 100 %, across a restart of the server, and with a program
 # that started before its server.
 #
-# Sourced by run.sh last (after program.sh, whose program has ended, where
-# that runs); uses its helpers (check, sink, to_pulse, to_word, shot,
-# icon_window, icon_docked, level_window, no_level_window) and the desktop it
-# started, whichever sound server that has.  It starts a program of its own
-# (in WENDREL_PID, so run.sh's clean-up ends it too) and ends it before it
-# returns.
+# Sourced by run.sh once its own checks are done and its program has ended
+# (or alone, with --sound pipewire); uses its helpers (check, sink, to_pulse,
+# to_word, shot, icon_window, icon_docked, level_window, no_level_window) and
+# the desktop it started, whichever sound server that has.  It starts a
+# program of its own (in WENDREL_PID, so run.sh's clean-up ends it too) and
+# ends it before it returns.
 #
 # A step after a change made elsewhere must not race the program hearing of
 # that change, so before each such step the level window is brought up by
