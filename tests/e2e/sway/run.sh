@@ -233,14 +233,23 @@ last_entry() {
     echo "$((x + w / 2)) $(((top + bottom) / 2))"
 }
 # open_menu X Y: a right click there with the pointer, then the pointer
-# away; true once the menu shows, its box in MX MY MW MH.
+# away; true once the menu shows, its box in MX MY MW MH.  A host may show a
+# first menu before it has the entries (an empty strip): a person clicks
+# elsewhere to close it and tries again, and so does this, once.
 open_menu() {
-    point 500 300; as_user grim - >"$OUT/before-menu.png"
-    point "$1" "$2"
-    click button3
-    point 500 300
-    wait_for 50 menu_box "$OUT/before-menu.png" || return 1
-    read -r MX MY MW MH < <(menu_box "$OUT/before-menu.png")
+    local try
+    for try in 1 2; do
+        point 500 300; as_user grim - >"$OUT/before-menu.png"
+        point "$1" "$2"
+        click button3
+        point 500 300
+        if wait_for 50 menu_box "$OUT/before-menu.png"; then
+            read -r MX MY MW MH < <(menu_box "$OUT/before-menu.png")
+            return 0
+        fi
+        click button1
+    done
+    return 1
 }
 
 # --- the harness on its own: a small item of ours in waybar's tray
