@@ -51,7 +51,7 @@ elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
 else
     skip "sway refuses to run as root, and this test needs root (or sudo without a password) to run it as a user of its own"
 fi
-for tool in sway swaymsg Xwayland waybar grim dbus-daemon pulseaudio pactl xwininfo xkbcomp xmessage convert cc setpriv; do
+for tool in sway swaymsg Xwayland waybar grim dbus-daemon pulseaudio pactl xwininfo xprop xdotool xkbcomp xmessage convert cc setpriv; do
     command -v "$tool" >/dev/null || skip "missing $tool (scripts/deps.sh all installs it)"
 done
 "$PY" -c 'import dbus, gi' 2>/dev/null || skip "$PY lacks python3-dbus or python3-gi"
@@ -115,7 +115,7 @@ as_user() { user_env; "${USER_CMD[@]}" "$@"; }
 start() {
     local log=$1; shift
     user_env
-    "${USER_CMD[@]}" "$@" >>"$OUT/$log" 2>&1 &
+    "${USER_CMD[@]}" "$@" >>"$OUT/$log" 2>&1 7<&- &
     PIDS+=($!)
 }
 # Whether a process runs, whoever's it is.
@@ -181,6 +181,25 @@ SWAYSOCK="$(ls "$RUN"/sway-ipc.*.sock 2>/dev/null | head -1)"
 ok "sway runs headless as $TEST_USER (Wayland $WAYLAND_NAME, XWayland $X_DISPLAY)"
 start vpointer.log "$T/vinput" pointer
 check "the seat has a pointer (a virtual one)" wait_for 50 grep -q ready "$OUT/vpointer.log"
+# and a keyboard with XWayland's own keymap, so that the keycodes the program
+# grabs are the ones it gets; it types each line written to descriptor 7
+mkfifo "$T/keys"
+exec 7<>"$T/keys"
+if as_user xkbcomp -xkb "$X_DISPLAY" "$T/home/keymap.xkb" 2>/dev/null; then
+    user_env
+    "${USER_CMD[@]}" "$T/vinput" keyboard "$T/home/keymap.xkb" <&7 >>"$OUT/vkeyboard.log" 2>&1 &
+    PIDS+=($!)
+    check "the seat has a keyboard (a virtual one)" wait_for 50 grep -q ready "$OUT/vkeyboard.log"
+else
+    bad "XWayland's keymap (xkbcomp)"
+fi
+typed() { [[ $(grep -c '^typed' "$OUT/vkeyboard.log") -ge $1 ]]; }
+TYPED=0
+type_keys() { # type_keys CODE...: true once the compositor has taken them
+    echo "$*" >&7
+    TYPED=$((TYPED + 1))
+    wait_for 50 typed "$TYPED"
+}
 start waybar.log waybar -c "$T/waybar.json" -s "$T/waybar.css"
 bar_shown() { grep -q 'Bar configured' "$OUT/waybar.log"; }
 check "waybar shows its bar" wait_for 100 bar_shown
@@ -324,22 +343,14 @@ if icon_shown; then
     # the hot keys act only while an X window has the keyboard focus: Alt +
     # keypad plus once with no window focused, then once with an X window
     # focused; one step in all (a first press that acted would make two)
-    hot_key() { as_user "$T/vinput" keys "$T/home/keymap.xkb" 56 78; }  # KEY_LEFTALT, KEY_KPPLUS
+    hot_key() { type_keys 56 78; }  # KEY_LEFTALT, KEY_KPPLUS
     pactl set-sink-volume @DEFAULT_SINK@ 32768
-    if as_user xkbcomp -xkb "$X_DISPLAY" "$T/home/keymap.xkb" 2>/dev/null && hot_key; then
+    if hot_key; then
         start xmessage.log xmessage -name wendrel-focus "an X window with the focus"
         XMESSAGE_PID=${PIDS[-1]}
-        x_focused() { # sway's focus is on that X window
-            as_user swaymsg -t get_tree | "$PY" -c 'import json, sys
-def focused(n):
-    if n.get("focused"):
-        return n
-    for c in n.get("nodes", []) + n.get("floating_nodes", []):
-        f = focused(c)
-        if f:
-            return f
-f = focused(json.load(sys.stdin)) or {}
-sys.exit((f.get("window_properties") or {}).get("instance") != "wendrel-focus")'
+        x_focused() { # XWayland's own input focus is on that X window
+            local id; id=$(as_user xdotool getwindowfocus 2>/dev/null) || return 1
+            as_user xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"wendrel-focus"'
         }
         wait_for 50 x_focused
         shot x-focus

@@ -6,11 +6,14 @@
  *       the seat a virtual pointer and keeps it until the compositor goes
  *       away or this process is ended; prints "ready" once it exists.
  *
- *   WAYLAND_DISPLAY=... vinput keys KEYMAP.xkb CODE...
- *       Makes a virtual keyboard with that keymap for the moment it needs,
- *       presses the keys in the order given, releases them in the reverse
- *       order, and ends once the compositor has taken them.  Keys are Linux
- *       input codes (KEY_LEFTALT is 56, KEY_KPPLUS 78).
+ *   WAYLAND_DISPLAY=... vinput keyboard KEYMAP.xkb
+ *       Gives the seat a virtual keyboard with that keymap, prints "ready",
+ *       then for each line of standard input ("56 78": Linux input codes,
+ *       KEY_LEFTALT and KEY_KPPLUS) presses the keys in that order, releases
+ *       them in the reverse order and prints "typed" once the compositor has
+ *       taken them.  The keyboard stays until standard input ends: clients
+ *       (XWayland) take a while to pick up a new keyboard, and keys sent
+ *       before they have would be lost.
  *
  * The compositor's virtual-pointer and virtual-keyboard interfaces are
  * declared here by hand: the few requests used are all they need.
@@ -122,7 +125,7 @@ static int keep_pointer(struct wl_display *display) {
     return 0;
 }
 
-static int type_keys(struct wl_display *display, const char *keymap, char **codes, int count) {
+static int keep_keyboard(struct wl_display *display, const char *keymap) {
     uint32_t size = 0;
     int fd = keymap_fd(keymap, &size);
     if (fd < 0) {
@@ -132,24 +135,40 @@ static int type_keys(struct wl_display *display, const char *keymap, char **code
     struct wl_proxy *keyboard =
         wl_proxy_marshal_constructor(manager, 0, &zwp_virtual_keyboard_v1_interface, seat, NULL);
     wl_proxy_marshal(keyboard, KEYMAP, KEYMAP_FORMAT_XKB_V1, fd, size);
-    wl_display_roundtrip(display);
+    close(fd);
+    if (wl_display_roundtrip(display) < 0) {
+        fprintf(stderr, "vinput: no virtual keyboard\n");
+        return 1;
+    }
+    printf("ready\n");
+    fflush(stdout);
+    char line[256];
     uint32_t time = 1;
-    for (int i = 0; i < count; ++i) wl_proxy_marshal(keyboard, KEY, time++, (uint32_t)atoi(codes[i]), PRESSED);
-    for (int i = count - 1; i >= 0; --i) wl_proxy_marshal(keyboard, KEY, time++, (uint32_t)atoi(codes[i]), RELEASED);
-    const int taken = wl_display_roundtrip(display) >= 0;
+    while (fgets(line, sizeof line, stdin)) {
+        uint32_t codes[16];
+        int count = 0;
+        for (char *word = strtok(line, " \t\n"); word && count < 16; word = strtok(NULL, " \t\n"))
+            codes[count++] = (uint32_t)atoi(word);
+        for (int i = 0; i < count; ++i) wl_proxy_marshal(keyboard, KEY, time++, codes[i], PRESSED);
+        for (int i = count - 1; i >= 0; --i) wl_proxy_marshal(keyboard, KEY, time++, codes[i], RELEASED);
+        if (wl_display_roundtrip(display) < 0) {
+            fprintf(stderr, "vinput: the compositor went away\n");
+            return 1;
+        }
+        printf("typed\n");
+        fflush(stdout);
+    }
     wl_proxy_marshal(keyboard, DESTROY);
     wl_proxy_destroy(keyboard);
     wl_display_roundtrip(display);
-    close(fd);
-    if (!taken) fprintf(stderr, "vinput: the compositor refused the keys\n");
-    return taken ? 0 : 1;
+    return 0;
 }
 
 int main(int argc, char **argv) {
     const int pointer = argc == 2 && strcmp(argv[1], "pointer") == 0;
-    const int keys = argc >= 4 && strcmp(argv[1], "keys") == 0;
+    const int keys = argc == 3 && strcmp(argv[1], "keyboard") == 0;
     if (!pointer && !keys) {
-        fprintf(stderr, "usage: vinput pointer | vinput keys KEYMAP.xkb CODE...\n");
+        fprintf(stderr, "usage: vinput pointer | vinput keyboard KEYMAP.xkb\n");
         return 2;
     }
     wanted = pointer ? &pointer_manager_interface : &keyboard_manager_interface;
@@ -165,7 +184,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "vinput: the compositor offers no %s\n", wanted->name);
         return 1;
     }
-    const int rc = pointer ? keep_pointer(display) : type_keys(display, argv[2], argv + 3, argc - 3);
+    const int rc = pointer ? keep_pointer(display) : keep_keyboard(display, argv[2]);
     wl_display_disconnect(display);
     return rc;
 }
