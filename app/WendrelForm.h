@@ -64,6 +64,12 @@ public:
     void TrayIconMouseUp(ui::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, std::int32_t x,
                          std::int32_t y);
     void TimerTimer(ui::TObject* sender);
+    // A status-notifier host's calls: no hover, no presses, only these.
+    void TrayIconHostActivate(ui::TObject* sender, ui::TPoint at);
+    void TrayIconHostScroll(ui::TObject* sender, std::int32_t wheelDelta, ui::TPoint at);
+    void TrayIconHostMenu(ui::TObject* sender, ui::TPoint at);
+    // The level window placed for a pointer at the point, and shown.
+    void ShowLevelAt(ui::TPoint pointer);
     void WendrelMenu(ui::TObject* sender);
     void About1Click(ui::TObject* sender);
     void Help1Click(ui::TObject* sender);
@@ -86,6 +92,12 @@ constexpr std::uint32_t kHideTimerMs = 50;
 
 // Fires once, 50 ms after the first activation: hides the level window.
 void HideTimerProc(ui::HWND window, ui::UINT message, std::uintptr_t id, ui::DWORD time);
+
+// A level window shown for a tray host's call hides this long after the
+// last one: the host tells of no pointer leaving.
+constexpr std::uintptr_t kHostHideTimerId = 123457;
+constexpr std::uint32_t kHostHideMs = 1500;
+void HostHideTimerProc(ui::HWND window, ui::UINT message, std::uintptr_t id, ui::DWORD time);
 
 // Puts the unit-level state back to what a fresh run starts with.
 void ResetUnitState();

@@ -23,6 +23,12 @@
 #     showing or hiding, with the server live and then stopped; once the
 #     server runs again, the level its last step reached must be the level
 #     the same steps reached with a live server
+#   - wendrel as a status-notifier item (no XEmbed tray, a session bus of
+#     its own with a small watcher, tests/e2e/sni/sni.py): launch -> the
+#     item registered with the watcher (median of LAUNCHES), memory after
+#     10 notches scrolled by a host, CPU and wake-ups over the idle time,
+#     with an idle X client beside it as trayer is in the runs above;
+#     measured where dbus-daemon and Debian's python3-dbus are installed
 # Prints markdown tables.
 #
 #   bench/footprint.sh [--check] [path/to/wendrel]
@@ -298,6 +304,65 @@ for i in "${ACTIVE[@]}"; do measure "$i"; done
 # timed out), once each.
 grep '^traywatch:' "$LOG" | sort | uniq -c >&2
 
+# ---- wendrel as a status-notifier item -----------------------------------
+
+SNI_ROW=""
+SNI_PY=(/usr/bin/python3 "$ROOT/tests/e2e/sni/sni.py")
+sni_registered_ms() { # launches wendrel, waits for its registration: "pid ms"
+    local before start pid i
+    before=$(grep -c '^registered' "$SNI_LOG")
+    start=$EPOCHREALTIME
+    "$BIN" >>"$LOG" 2>&1 &
+    pid=$!
+    for ((i = 0; i < 100; i++)); do
+        (($(grep -c '^registered' "$SNI_LOG") > before)) && break
+        sleep 0.05
+    done
+    awk -v a="$start" -v n="$before" '/^registered/ && ++k > n {printf "%.1f\n", ($3 - a) * 1000; exit}' "$SNI_LOG" |
+        { read -r ms && echo "$pid $ms" || echo "$pid -"; }
+}
+sni_measure() {
+    if [[ ! -x /usr/bin/python3 ]] || ! /usr/bin/python3 -c 'import dbus, gi.repository.GLib' 2>/dev/null ||
+        ! command -v dbus-daemon >/dev/null; then
+        echo "footprint: no dbus-daemon or python3-dbus: the status-notifier item is not measured" >&2
+        return
+    fi
+    desktop_start_bus || return
+    SNI_LOG="$DESKTOP_TMP/watcher.log"
+    : >"$SNI_LOG"
+    "${SNI_PY[@]}" watcher "$SNI_LOG" 2>>"$LOG" &
+    DESKTOP_PIDS+=($!)
+    desktop_wait 100 grep -q '^watcher' "$SNI_LOG" || return
+    # No XEmbed tray: the icon becomes the item.  Another X client stays,
+    # as on any desktop (trayer was one): without it the X libraries' pages
+    # would count as wendrel's private memory only because no one else
+    # happens to map them here.
+    xprop -root -spy WENDREL_NOTHING >/dev/null 2>&1 &
+    DESKTOP_PIDS+=($!)
+    desktop_kill "$DESKTOP_TRAY_PID"
+    local k pid ms times=()
+    for ((k = 0; k <= LAUNCHES; k++)); do
+        read -r pid ms < <(sni_registered_ms)
+        ((k > 0)) && times+=("$ms")  # the first launch warms the caches, untimed
+        kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    done
+    pactl set-sink-volume @DEFAULT_SINK@ 0
+    read -r pid ms < <(sni_registered_ms)
+    PID=$pid
+    sleep 1
+    for ((k = 0; k < 10; k++)); do "${SNI_PY[@]}" scroll 1 2>>"$LOG"; done
+    sleep 2  # the level window has hidden again
+    local rss pss private idle_ms wakeups
+    read -r rss pss private < <(memory_kib "$pid")
+    read -r idle_ms wakeups < <(count_during "$pid" sleep_idle)
+    local level; level="$(volume_word)"
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; PID=""
+    local reg; reg="$(median <<<"${times[*]}") ($(spread <<<"${times[*]}"))"
+    SNI_ROW="| wendrel as a status-notifier item | $reg | $rss | $pss | $private | $idle_ms | $wakeups | 0 → $(percent "$level") |"
+    declare -g SNI_PRIVATE=$private SNI_WAKEUPS=$wakeups
+}
+sni_measure
+
 cpu_model() { awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo; }
 echo
 echo "| program | version | launch → icon shown, median (min–max) ms | same, sound server stopped, ms | RSS (KiB) | PSS (KiB) | private (KiB) | CPU, ${IDLE_SECONDS} s idle (ms) | wake-ups, ${IDLE_SECONDS} s idle | CPU, 100 wheel notches (ms) | sound server CPU, same notches (ms) | sink (right) over the notches |"
@@ -311,6 +376,12 @@ echo "| hot key ($HOT_KEY), then onto the icon → shown | $(probe_figure "hotke
 echo "| $PROBE_NOTCHES wheel notches, then onto the window → hidden | $(probe_figure "wheel live") | $(probe_figure "wheel stopped") |"
 echo
 echo "Level written once the stopped server ran again: $LEVEL_STOPPED ($(percent "$LEVEL_STOPPED")); the same $((PROBES * (1 + PROBE_NOTCHES))) steps with a live server: $LEVEL_LIVE ($(percent "$LEVEL_LIVE"))."
+if [[ -n "$SNI_ROW" ]]; then
+    echo
+    echo "| with no XEmbed tray | launch → item registered with the watcher, median (min–max) ms | RSS (KiB) | PSS (KiB) | private (KiB) | CPU, ${IDLE_SECONDS} s idle (ms) | wake-ups, ${IDLE_SECONDS} s idle | sink (right) after 10 scrolled notches |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---|"
+    echo "$SNI_ROW"
+fi
 echo
 echo "$LAUNCHES launches a program, interleaved; memory after start-up and 10 notches (smaps_rollup; private = Private_Clean + Private_Dirty)."
 echo "CPU time and context switches counted by $([[ $HAVE_PERF == 1 ]] && echo "perf stat (task-clock, context-switches)" || echo "/proc/<pid>/task/*/{schedstat,status}"), all threads."
@@ -369,6 +440,12 @@ goal "client CPU for 100 wheel notches" "${wheel:-?} ms" "≤ 10 ms" "$ok"
 wakeups="$(eval echo "\${FIG_${WENDREL}_wakeups:-}")"
 ok=0; [[ "$wakeups" == 0 ]] && ok=1
 goal "wake-ups over ${IDLE_SECONDS} s idle" "${wakeups:-?}" "0" "$ok"
+if [[ -n "$SNI_ROW" ]]; then
+    ok=0; [[ -n "${SNI_PRIVATE:-}" ]] && holds "$SNI_PRIVATE <= 1024" && ok=1
+    goal "private memory as a status-notifier item" "${SNI_PRIVATE:-?} KiB" "≤ 1.0 MiB (1024 KiB)" "$ok"
+    ok=0; [[ "${SNI_WAKEUPS:-}" == 0 ]] && ok=1
+    goal "wake-ups over ${IDLE_SECONDS} s idle as a status-notifier item" "${SNI_WAKEUPS:-?}" "0" "$ok"
+fi
 for bits in 64 32; do
     exe="$(find "$ROOT/build/win$bits/app" -maxdepth 1 -iname wendrel.exe 2>/dev/null | head -n 1)"
     if [[ -n "$exe" ]]; then

@@ -86,6 +86,9 @@ void TWendrelForm::ReadState() {
     TrayIcon->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, std::int32_t x, std::int32_t y) {
         TrayIconMouseUp(s, b, sh, x, y);
     };
+    TrayIcon->OnHostActivate = [this](TObject* s, TPoint at) { TrayIconHostActivate(s, at); };
+    TrayIcon->OnHostScroll = [this](TObject* s, std::int32_t d, TPoint at) { TrayIconHostScroll(s, d, at); };
+    TrayIcon->OnHostMenu = [this](TObject* s, TPoint at) { TrayIconHostMenu(s, at); };
 
     Timer = Make<TTimer>();
     Timer->Name = "Timer";
@@ -105,6 +108,7 @@ void TWendrelForm::ReadState() {
     item(Help1, "Help1", "Help", [this](TObject* s) { Help1Click(s); });
     item(N1, "N1", "-", nullptr);
     item(Exit1, "Exit1", "Exit", [this](TObject* s) { Exit1Click(s); });
+    TrayIcon->HostMenu = TrayMenu;
 
     ApplicationEvents1 = Make<TApplicationEvents>();
     ApplicationEvents1->Name = "ApplicationEvents1";

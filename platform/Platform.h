@@ -56,6 +56,18 @@ enum : std::uint32_t {
     kMsgTrayRestarted = 0x0400 + 2,  // the tray host came (back): icons must be added again
 };
 
+// What a status-notifier host (a panel that draws the icon itself and passes
+// on neither hover nor presses) asks of the icon, as kMsgTrayIcon's lParam,
+// with the point it concerns in Message.pt: where the host said, or else the
+// backend's best knowledge of the pointer.  Values as Win32 numbers the
+// corresponding notifications.
+enum : std::uint32_t {
+    kTrayHostActivate = 0x0400,  // a primary click the host turned into "activate" (NIN_SELECT)
+    kTrayHostMenu = 0x007B,      // the host asks for the icon's menu (WM_CONTEXTMENU); see TraySetMenu
+    kTrayHostScroll = 0x020A,    // a wheel turn over the host's icon: wParam high 16 bits the host's
+                                 // delta, counted as the host counts (1 or 120 a notch), low 16 the icon id
+};
+
 // Key state bits carried in wParam of mouse messages (Win32 MK_*).
 enum : std::uint32_t { kKeyShift = 0x04, kKeyControl = 0x08, kKeyAlt = 0x1000 };  // Alt is ours: Win32 has no MK_ bit for it
 
@@ -212,6 +224,11 @@ public:
     virtual bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayRemove(Handle window, std::uint32_t id) = 0;
+    // The entries of the icon's menu, for a tray host that draws the menu
+    // itself in the desktop's style.  A choice made there arrives as
+    // kTrayHostMenu, and the next TrackMenu answers it at once instead of
+    // showing a menu.  Systems whose tray draws no menus ignore it.
+    virtual void TraySetMenu(Handle window, std::uint32_t id, const std::vector<MenuEntry>& entries) = 0;
 
     // A hint (tooltip) window of the application: one at a time.
     virtual void ShowHintWindow(Point screenPos, const std::string& text) = 0;

@@ -701,6 +701,35 @@ Image toMaskedPicture(int n, const std::vector<Rgba>& px, Rgb transparent) {
   fail("icon colours do not fit a palette");
 }
 
+// The status-notifier item's pictures, one record per size: width and
+// height (32 bits, big-endian) and then the pixels as ARGB32 in network byte
+// order, straight alpha.  16 pixels is the tray icon as drawn pixel by pixel;
+// 22, 24 and 32 are the motif drawn afresh at each size, never scaled, so a
+// panel that picks the size nearest its own gets a sharp picture.
+constexpr int kStatusIconSizes[] = {22, 24, 32};
+
+Bytes statusIcons(const Image& tray, Rgb transparent) {
+  Bytes b;
+  const auto be32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(std::uint8_t((v >> shift) & 0xFF));
+  };
+  const auto pixel = [&](Rgba p) {
+    b.push_back(p.a);
+    b.push_back(p.a ? p.r : 0);
+    b.push_back(p.a ? p.g : 0);
+    b.push_back(p.a ? p.b : 0);
+  };
+  be32(std::uint32_t(tray.w));
+  be32(std::uint32_t(tray.h));
+  for (const Rgb& c : tray.px) pixel(c == transparent ? Rgba{} : Rgba{c.r, c.g, c.b, 255});
+  for (int n : kStatusIconSizes) {
+    be32(std::uint32_t(n));
+    be32(std::uint32_t(n));
+    for (const Rgba& p : renderMotif(n)) pixel(p);
+  }
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -721,6 +750,7 @@ int main(int argc, char** argv) {
   const Image tray = drawTrayIcon();
   writeFile(dir / "trayicon.bmp", bmp8(tray));
   writeFile(dir / "trayicon.ico", ico8(tray, kMagenta));
+  writeFile(dir / "statusicon.argb", statusIcons(tray, kMagenta));
 
   const Image mainIcon = toMaskedPicture(32, renderMotif(32), kMagenta);
   writeFile(dir / "wendrel.ico", ico8(mainIcon, kMagenta));

@@ -8,11 +8,12 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-       libx11-dev libxext-dev)
-desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils)
+       libx11-dev libxext-dev libdbus-1-dev)
+desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils
+         dbus-daemon python3 python3-dbus python3-gi)
 e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64
-     pipewire pipewire-pulse wireplumber dbus
-     sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core python3-dbus python3-gi)
+     pipewire pipewire-pulse wireplumber
+     sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core)
 
 want=("${build[@]}")
 case "${1:-all}" in

@@ -39,7 +39,8 @@ desktop_wait() {
 
 
 # Starts Xvfb, trayer and PulseAudio; exports DISPLAY and PULSE_SERVER.
-# Optional argument: screen size, WxH (default 1024x768).
+# Optional argument: screen size, WxH (default 1024x768).  With DESKTOP_TRAY=0
+# no tray host is started.
 desktop_start() {
     local size="${1:-1024x768}"
     local tool
@@ -58,7 +59,7 @@ desktop_start() {
     desktop_wait 100 xwininfo -root || { desktop_log "Xvfb does not answer on $DISPLAY"; return 1; }
     xsetroot -solid "$DESKTOP_ROOT_COLOUR"
 
-    desktop_start_tray || return 1
+    if [[ "${DESKTOP_TRAY:-1}" != 0 ]]; then desktop_start_tray || return 1; fi
     desktop_start_pulse || return 1
     export DESKTOP_TMP
     return 0
@@ -119,7 +120,8 @@ desktop_sink_ready() { pactl get-sink-volume @DEFAULT_SINK@; }
 # user session manager to start them), the pulse server on our socket with
 # one null sink.  WirePlumber watches no real device (ALSA, Bluetooth,
 # cameras), so that the desktop's server leaves a user's sound hardware
-# alone.  It needs a session bus: one of our own, as long as the desktop.
+# alone.  It needs a session bus: one of its own, apart from the desktop's
+# (desktop_start_bus), as long as the desktop.
 desktop_start_pipewire() {
     local conf="$DESKTOP_TMP/home/.config"
     mkdir -p "$conf/wireplumber/main.lua.d" "$conf/wireplumber/bluetooth.lua.d" "$conf/pipewire/pipewire-pulse.conf.d"
@@ -131,12 +133,8 @@ pulse.properties = { server.address = [ "unix:$DESKTOP_TMP/pulse.sock" ] }
 pulse.cmd = [ { cmd = "load-module" args = "module-null-sink sink_name=wendrel_null" } ]
 EOF
     local env=(env HOME="$DESKTOP_TMP/home" XDG_RUNTIME_DIR="$DESKTOP_TMP/runtime" XDG_CONFIG_HOME="$conf"
-               XDG_STATE_HOME="$DESKTOP_TMP/home/.local/state" DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_TMP/bus")
-    if [[ ! -S "$DESKTOP_TMP/bus" ]]; then
-        dbus-daemon --session --nofork --nopidfile --address="unix:path=$DESKTOP_TMP/bus" >>"$DESKTOP_TMP/pulse.log" 2>&1 &
-        DESKTOP_PIDS+=($!)
-        desktop_wait 50 test -S "$DESKTOP_TMP/bus" || { desktop_log "the session bus did not start"; return 1; }
-    fi
+               XDG_STATE_HOME="$DESKTOP_TMP/home/.local/state" DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_TMP/sound-bus")
+    [[ -S "$DESKTOP_TMP/sound-bus" ]] || desktop_bus_daemon "$DESKTOP_TMP/sound-bus" || return 1
     DESKTOP_PULSE_PIDS=()
     "${env[@]}" pipewire >>"$DESKTOP_TMP/pulse.log" 2>&1 &
     DESKTOP_PULSE_PIDS+=($!)
@@ -157,6 +155,24 @@ desktop_stop_pulse() {
     local i
     for ((i = ${#DESKTOP_PULSE_PIDS[@]} - 1; i >= 0; i--)); do desktop_kill "${DESKTOP_PULSE_PIDS[i]}"; done
     DESKTOP_PULSE_PIDS=()
+}
+
+# A session bus of our own (dbus-daemon), so that nothing on it is a user's;
+# exports DBUS_SESSION_BUS_ADDRESS; its pid in DESKTOP_BUS_PID.  Package:
+# dbus-daemon.
+desktop_start_bus() {
+    command -v dbus-daemon >/dev/null || { desktop_log "missing dbus-daemon (package dbus-daemon)"; return 1; }
+    desktop_bus_daemon "$DESKTOP_TMP/bus" || return 1
+    DESKTOP_BUS_PID=$DESKTOP_LAST_BUS_PID
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_TMP/bus"
+}
+
+# A dbus-daemon listening at the socket $1; its pid in DESKTOP_LAST_BUS_PID.
+desktop_bus_daemon() {
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$1" >>"$DESKTOP_TMP/bus.log" 2>&1 &
+    DESKTOP_LAST_BUS_PID=$!
+    DESKTOP_PIDS+=($!)
+    desktop_wait 100 test -S "$1" || { desktop_log "dbus-daemon did not start"; return 1; }
 }
 
 # Stops one service started above (by its pid) and waits for it to end.

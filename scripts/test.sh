@@ -3,11 +3,12 @@
 #   1. unit and scenario tests (simulated platform), warnings as errors
 #   2. the same under the address and undefined-behaviour sanitizers
 #   3. end to end: the Linux program under Xvfb with a tray host and PulseAudio
-#   4. its volume checks again, on PipeWire's pulse server with WirePlumber
-#   5. the Linux program in waybar's tray under a headless sway, through XWayland
-#   6. the Windows program, cross-built for 32 and 64 bits
-#   7. the Windows backend's own tests, cross-built, under Wine
-#   8. the 64-bit Windows program end to end under Wine
+#   4. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
+#   5. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
+#   6. the Linux program in waybar's tray under a headless sway, through XWayland
+#   7. the Windows program, cross-built for 32 and 64 bits
+#   8. the Windows backend's own tests, cross-built, under Wine
+#   9. the 64-bit Windows program end to end under Wine
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
@@ -43,6 +44,7 @@ unit() {
 stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
+stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
 stage "Linux program in waybar's tray under sway" tests/e2e/sway/run.sh build/ci/app/wendrel
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh

@@ -1,5 +1,8 @@
 // Pointer tracking on the tray icon: hover shows the level window above the
 // pointer, a held button steps the volume at every tick of the 80 ms timer.
+// A status-notifier host passes on neither: its activation shows the window
+// as hover does, its scroll steps the volume as the wheel does and shows
+// the window too, and the window hides 1.5 s after the host's last call.
 #include <algorithm>
 #include <cstdint>
 
@@ -45,13 +48,38 @@ void TWendrelForm::TrayIcon1MouseMove(TObject*, TShiftState, std::int32_t, std::
     GetCursorPos(&HoverPoint);
     Hovering = true;
     Timer->SetEnabled(true);
-    const TPoint at = LevelWindowPlace(HoverPoint, Width(), Height());
+    ShowLevelAt(HoverPoint);
+    CaptureTrayWheel(Handle());
+    if (GetForegroundWindow() != Application->Handle()) SetForegroundWindow(Application->Handle());
+}
+
+void TWendrelForm::ShowLevelAt(TPoint pointer) {
+    const TPoint at = LevelWindowPlace(pointer, Width(), Height());
     SetLeft(at.x);
     SetTop(at.y);
     ShowDeviceLevel();  // the level of now, whatever changed it while hidden
     Show();
-    CaptureTrayWheel(Handle());
-    if (GetForegroundWindow() != Application->Handle()) SetForegroundWindow(Application->Handle());
+}
+
+void TWendrelForm::TrayIconHostActivate(TObject*, TPoint at) {
+    if (!Visible()) {
+        ShowLevelAt(at);
+        if (GetForegroundWindow() != Application->Handle()) SetForegroundWindow(Application->Handle());
+    }
+    // From the last call on: a window that hover showed hides by hover's rule.
+    if (!Hovering) SetTimer(Handle(), kHostHideTimerId, kHostHideMs, HostHideTimerProc);
+}
+
+void TWendrelForm::TrayIconHostScroll(TObject* sender, std::int32_t wheelDelta, TPoint at) {
+    TrayIconHostActivate(sender, at);
+    MouseWheel(wheelDelta, at);  // whole notches step, a remainder waits for the next turn
+}
+
+void TWendrelForm::TrayIconHostMenu(TObject*, TPoint at) { TrayMenu->Popup(at.x, at.y); }
+
+void HostHideTimerProc(HWND, UINT, std::uintptr_t, DWORD) {
+    KillTimer(WendrelForm->Handle(), kHostHideTimerId);
+    if (!Hovering && !Holding) WendrelForm->Hide();
 }
 
 void TWendrelForm::TrayIconMouseDown(TObject*, TMouseButton button, TShiftState shift, std::int32_t, std::int32_t) {

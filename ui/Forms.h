@@ -113,10 +113,13 @@ public:
     TControl* ControlAt(TPoint client) const;
 
     void WndProc(const plat::Message& msg) override;
+    // Wheel input in units of 120 a notch, from the window system or from a
+    // tray host's scroll: whole notches raise OnMouseWheelUp/Down, the
+    // remainder waits for the next.
+    void MouseWheel(std::int32_t delta, TPoint screenPos);
 
 private:
     void Present(const TRect& changed);
-    void MouseWheel(std::int32_t delta, TPoint screenPos);
 
     plat::Handle handle_ = 0;
     bool visible_ = false;

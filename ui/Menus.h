@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/Platform.h"
 
 #include "ui/Classes.h"
 #include "ui/Types.h"
@@ -25,6 +28,9 @@ public:
     // Shows the menu with its left edge at the screen point and tracks it
     // modally; returns once it has closed, after the chosen item's OnClick.
     void Popup(std::int32_t x, std::int32_t y);
+    // The items as the platform takes them: command i + 1 for item i, 0 for
+    // a separator.
+    std::vector<plat::MenuEntry> Entries() const;
 };
 
 }  // namespace wendrel::ui

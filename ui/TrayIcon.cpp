@@ -2,6 +2,9 @@
 
 #include "ui/ImageCodec.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace wendrel::ui {
 
 void TIcon::LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName) {
@@ -45,7 +48,9 @@ void TRxTrayIcon::Loaded() {
 
 void TRxTrayIcon::AddIcon() {
     if (added_) return;
-    added_ = Application->Platform().TrayAdd(window_, kIconId, Icon.Image(), Tip());
+    auto& p = Application->Platform();
+    if (HostMenu != nullptr) p.TraySetMenu(window_, kIconId, HostMenu->Entries());
+    added_ = p.TrayAdd(window_, kIconId, Icon.Image(), Tip());
 }
 
 void TRxTrayIcon::RemoveIcon() {
@@ -54,16 +59,46 @@ void TRxTrayIcon::RemoveIcon() {
     added_ = false;
 }
 
+bool TRxTrayIcon::HostNotification(const plat::Message& msg) {
+    const TPoint at{msg.pt.x, msg.pt.y};
+    switch (static_cast<std::uint32_t>(msg.lParam)) {
+        case plat::kTrayHostActivate:
+            if (OnHostActivate) OnHostActivate(this, at);
+            return true;
+        case plat::kTrayHostMenu:
+            if (OnHostMenu) OnHostMenu(this, at);
+            return true;
+        case plat::kTrayHostScroll: {
+            // Hosts count a notch as 1 or as 120 (and a fine wheel's part
+            // of a notch in 120ths).  A host that counts in ones sends one
+            // call a notch, so a delta above kMaxHostNotchCall marks a host
+            // that counts in 120ths, from then on; until then small numbers
+            // are notches.  More than the volume's whole range in one call
+            // is the whole range.
+            const std::int32_t delta = plat::WheelDelta(msg.wParam);
+            if (std::abs(delta) > kMaxHostNotchCall) hostWheelUnits_ = true;
+            const std::int32_t wheel =
+                std::clamp(hostWheelUnits_ ? delta : delta * 120, -kMaxHostNotches * 120, kMaxHostNotches * 120);
+            if (wheel != 0 && OnHostScroll) OnHostScroll(this, wheel, at);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 void TRxTrayIcon::WndProc(const plat::Message& msg) {
     if (msg.message == plat::kMsgTrayRestarted) {
         // The tray host came back without our icon: put it there again.
         if (active_) {
             added_ = false;
+            hostWheelUnits_ = false;  // the icon may now be another host's
             AddIcon();
         }
         return;
     }
     if (msg.message != plat::kMsgTrayIcon || !Enabled) return;
+    if (HostNotification(msg)) return;
 
     auto& p = Application->Platform();
     const plat::Point at = p.CursorPos();  // where the pointer is now, not where it was

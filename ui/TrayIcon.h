@@ -7,6 +7,7 @@
 
 #include "ui/Classes.h"
 #include "ui/Forms.h"
+#include "ui/Menus.h"
 #include "ui/Types.h"
 
 namespace wendrel::ui {
@@ -20,6 +21,11 @@ public:
 private:
     plat::IconImage image_;
 };
+
+// What a status-notifier host asks (see plat::kTrayHost*): at the point it
+// concerns; a scroll's delta in wheel units, 120 a notch.
+using TTrayHostEvent = std::function<void(TObject* sender, TPoint at)>;
+using TTrayHostScrollEvent = std::function<void(TObject* sender, std::int32_t wheelDelta, TPoint at)>;
 
 class TRxTrayIcon : public TComponent, public TWindowProcedure {
 public:
@@ -41,6 +47,14 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
+    // A tray host that draws the icon and its menu itself passes on no
+    // hover and no presses, only these.
+    TTrayHostEvent OnHostActivate;
+    TTrayHostEvent OnHostMenu;
+    TTrayHostScrollEvent OnHostScroll;
+    // The menu such a host shows in the desktop's own style; a choice made
+    // in it reaches the program through OnHostMenu and this menu's Popup.
+    TPopupMenu* HostMenu = nullptr;
 
     void Loaded() override;
     void WndProc(const plat::Message& msg) override;
@@ -50,6 +64,10 @@ public:
 private:
     void AddIcon();
     void RemoveIcon();
+    // Raises the host events; false for a notification of the pointer.
+    bool HostNotification(const plat::Message& msg);
+    static constexpr std::int32_t kMaxHostNotches = 100;
+    static constexpr std::int32_t kMaxHostNotchCall = 10;
     std::string Tip() const { return hint_.substr(0, kMaxTipLength); }
 
     plat::Handle window_ = 0;
@@ -58,6 +76,8 @@ private:
     bool added_ = false;
     bool leftDown_ = false;
     bool rightDown_ = false;
+    // Whether the host counts 120 a notch (else 1 a notch).
+    bool hostWheelUnits_ = false;
 };
 
 }  // namespace wendrel::ui

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace wendrel::plat {
@@ -85,7 +86,8 @@ bool LinuxPlatform::Init(std::string& error) {
                            traySelection.c_str(),
                            "MANAGER",
                            "_NET_WORKAREA",
-                           "_NET_CURRENT_DESKTOP"};
+                           "_NET_CURRENT_DESKTOP",
+                           "_NET_WM_PID"};
     constexpr int kCount = sizeof(Atoms) / sizeof(Atom);
     static_assert(kCount == sizeof(names) / sizeof(names[0]));
     Atom atoms[kCount];
@@ -101,6 +103,8 @@ bool LinuxPlatform::Init(std::string& error) {
         return false;
     }
     InitVolume();
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    pointerReadable_ = wayland == nullptr || *wayland == '\0';
     startMs_ = NowMs();
     return true;
 }
@@ -202,6 +206,9 @@ void LinuxPlatform::WaitForInput() {
         const std::uint64_t now = NowMs();
         timeoutMs = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 20));
     }
+    // libdbus's own deadlines: only while a call of its waits for an answer.
+    if (const int busMs = status_ ? status_->TimeoutMs() : -1; busMs >= 0)
+        timeoutMs = timeoutMs < 0 ? busMs : std::min(timeoutMs, busMs);
     // Our requests go out before we sleep.  Xlib reads whatever the server
     // has sent whenever it flushes or waits for a reply, and queues it:
     // only with nothing of it left unhandled may the wait begin.  With no
@@ -214,15 +221,25 @@ void LinuxPlatform::WaitForInput() {
     }
     if (QLength(d) > 0) return;
     volume_->Flush();
-    pollfd fds[3] = {{ConnectionNumber(d), POLLIN, 0}, {childPipeRead_.get(), POLLIN, 0}, {-1, 0, 0}};
+    pollfd fds[3 + StatusItem::kMaxFds] = {{ConnectionNumber(d), POLLIN, 0}, {childPipeRead_.get(), POLLIN, 0}};
     const int soundFd = volume_->PollFd();
     nfds_t count = 2;
-    if (soundFd >= 0) fds[count++] = {soundFd, volume_->PollEvents(), 0};
-    if (poll(fds, count, timeoutMs) <= 0) return;  // a timer is due, or a signal came: the caller looks again
+    const bool sound = soundFd >= 0;
+    if (sound) fds[count++] = {soundFd, volume_->PollEvents(), 0};
+    const nfds_t busFirst = count;
+    const int busCount = status_ ? status_->PollFds(fds + count) : 0;
+    count += static_cast<nfds_t>(busCount);
+    const int ready = poll(fds, count, timeoutMs);
+    // A deadline of libdbus may have come with nothing to read.
+    if (ready <= 0) {
+        if (status_) status_->OnPoll(fds + busFirst, 0);
+        return;  // a timer is due, or a signal came: the caller looks again
+    }
     // The X connection's input is read by the next step.
     xReadable_ = fds[0].revents != 0;
     if (fds[1].revents) ReapChildren();
-    if (count > 2 && fds[2].revents) volume_->OnPoll(fds[2].revents);
+    if (sound && fds[2].revents) volume_->OnPoll(fds[2].revents);
+    if (status_) status_->OnPoll(fds + busFirst, busCount);
 }
 
 // One step of every loop of the backend, the main loop's and each modal
@@ -249,6 +266,8 @@ LinuxPlatform::Step LinuxPlatform::NextStep(Message& msg) {
         HandleXEvent(ev);
         return Step::Handled;
     }
+    // The bus's messages next, one at a time, for the same reason.
+    if (status_ && status_->DispatchOne()) return Step::Handled;
     if (!queue_.empty()) {
         msg = queue_.front();
         queue_.pop_front();

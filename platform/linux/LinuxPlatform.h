@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/Pixels.h"
 #include "platform/linux/PulseVolume.h"
+#include "platform/linux/StatusItem.h"
 #include "platform/linux/XHandles.h"
 
 #include <sys/types.h>
@@ -68,6 +69,7 @@ public:
     bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayRemove(Handle window, std::uint32_t id) override;
+    void TraySetMenu(Handle window, std::uint32_t id, const std::vector<MenuEntry>& entries) override;
 
     void ShowHintWindow(Point screenPos, const std::string& text) override;
     void HideHintWindow() override;
@@ -91,7 +93,7 @@ private:
         Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowType, typeDialog, typeTooltip,
             typePopupMenu, typeUtility, netWmState, stateAbove, stateSkipTaskbar, stateSkipPager, stateModal,
             netWmWindowOpacity, xembed, xembedInfo, trayOpcode, traySelection, manager, netWorkarea,
-            netCurrentDesktop;
+            netCurrentDesktop, netWmPid;
     };
 
     // --- loop and timers (EventLoop.cpp)
@@ -161,7 +163,14 @@ private:
         std::vector<std::string> tipLines;
     };
     Window TrayManager();
-    bool Dock();
+    // Shows the icon where it is best seen: docked in a real XEmbed tray,
+    // else as a status-notifier item, else docked in whatever tray there is.
+    bool ShowTrayIcon();
+    bool IsProxyTray(Window manager);
+    bool EnterStatusItem();
+    void LeaveStatusItem();
+    // Docks a fresh icon window in the tray that `manager` owns (0: none).
+    bool Dock(Window manager);
     void DrawTrayIcon();
     void HandleTrayEvent(XEvent& ev);
     void HandleTrayManagerEvent(XEvent& ev);
@@ -171,6 +180,17 @@ private:
     void CancelTrayTip();
     // Shows the tip when its time has come; true when it did.
     bool ShowTrayTipIfDue();
+
+    // --- the status-notifier item's calls (StatusHost.cpp)
+    void OnHostActivate(Point at);
+    void OnHostMenu(Point at, std::uint32_t command);
+    void OnHostScroll(std::int32_t delta);
+    // The point a host call concerns: the one it gave, else the pointer
+    // where X can tell it, else the last point a host gave, else the screen
+    // corner nearest the panel.
+    Point HostPoint(Point given);
+    Point PanelCorner();
+    void PostTrayHost(std::uint32_t what, std::uintptr_t wParam, Point at);
 
     // --- hot keys (HotKeys.cpp)
     struct HotKey {
@@ -242,6 +262,16 @@ private:
     Handle focus_ = 0;
 
     TrayIcon tray_;
+    enum class TrayMode : std::uint8_t { Off, Docked, Item } trayMode_ = TrayMode::Off;
+    std::unique_ptr<StatusItem> status_;
+    bool statusFailed_ = false;  // told once why there is no item
+    std::vector<MenuEntry> trayMenu_;
+    std::uint32_t hostMenuChoice_ = 0;  // answered by the next TrackMenu
+    Point hostPoint_;
+    bool hostPointKnown_ = false;
+    // In a Wayland session X sees the pointer only over X windows, never
+    // over the panel a host draws.
+    bool pointerReadable_ = true;
     // The window that wheel turns over the tray icon reach (CaptureWheel),
     // until it is hidden or destroyed; 0 for none.
     Handle wheelCapture_ = 0;

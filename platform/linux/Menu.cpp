@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace wendrel::plat::x11 {
 
@@ -22,6 +23,13 @@ bool IsSeparator(const MenuEntry& e) { return e.command == 0 || e.caption == "-"
 }  // namespace
 
 std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& entries, Point at) {
+    // The user has already chosen in a status-notifier host's own menu.
+    if (const std::uint32_t chosen = std::exchange(hostMenuChoice_, 0); chosen != 0) {
+        const bool offered = std::any_of(entries.begin(), entries.end(), [&](const MenuEntry& e) {
+            return e.command == chosen && !IsSeparator(e);
+        });
+        return offered ? chosen : 0;
+    }
     if (entries.empty()) return 0;
     Display* d = dpy_.get();
     XFontStruct* f = Font();

@@ -6,12 +6,22 @@
 // window layer expects.  A new tray host announces itself with a MANAGER
 // message on the root window; we then tell the layer, which adds the icon
 // again.
+//
+// Where no real XEmbed tray runs (none at all, or only a proxy that hands
+// icons on as status-notifier items), the icon is a status-notifier item on
+// the session bus instead (StatusItem.h, StatusHost.cpp), and the backend
+// moves between the two as trays and watchers come and go, never showing
+// both at once.  XEmbed is preferred: only there do hover and presses reach
+// us.
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/Pixels.h"
 
 #include <X11/Xatom.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace wendrel::plat::x11 {
@@ -29,13 +39,13 @@ constexpr int kMaxIconSide = 256;  // a larger tray icon is drawn at this size, 
 
 Window LinuxPlatform::TrayManager() { return XGetSelectionOwner(dpy_.get(), atoms_.traySelection); }
 
-bool LinuxPlatform::Dock() {
+bool LinuxPlatform::Dock(Window manager) {
     Display* d = dpy_.get();
     // Start again with a fresh window: after a tray host restart the old one
     // may be gone with the old host, or left at the root by its save-set.
     ForgetTrayWindow();
     tray_.win.Reset();
-    tray_.manager = TrayManager();
+    tray_.manager = manager;
     if (!tray_.manager) return false;
     XSelectInput(d, tray_.manager, StructureNotifyMask);
 
@@ -72,7 +82,106 @@ bool LinuxPlatform::Dock() {
     ev.xclient.data.l[2] = static_cast<long>(w);
     XSendEvent(d, tray_.manager, False, NoEventMask, &ev);
     XFlush(d);
+    trayMode_ = TrayMode::Docked;
     return true;
+}
+
+bool LinuxPlatform::IsProxyTray(Window manager) {
+    Display* d = dpy_.get();
+    std::string names;
+    if (char* name = nullptr; XFetchName(d, manager, &name) && name) {
+        names += name;
+        names += '\n';
+        XFree(name);
+    }
+    if (XClassHint cls{}; XGetClassHint(d, manager, &cls)) {
+        if (cls.res_name) names += std::string(cls.res_name) + '\n';
+        if (cls.res_class) names += std::string(cls.res_class) + '\n';
+        if (cls.res_name) XFree(cls.res_name);
+        if (cls.res_class) XFree(cls.res_class);
+    }
+    auto property = [&](Atom name, Atom type, int format) {
+        Atom actual = 0;
+        int actualFormat = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string out;
+        if (XGetWindowProperty(d, manager, name, 0, 256, False, type, &actual, &actualFormat, &count, &after,
+                               &data) == Success &&
+            data && actual == type && actualFormat == format) {
+            if (format == 8) out.assign(reinterpret_cast<const char*>(data), count);
+            else if (format == 32 && count > 0) out = std::to_string(*reinterpret_cast<const unsigned long*>(data));
+        }
+        if (data) XFree(data);
+        return out;
+    };
+    names += property(atoms_.netWmName, atoms_.utf8String, 8) + '\n';
+    // The process behind the window, where it says which it is.
+    const std::string pid = property(atoms_.netWmPid, XA_CARDINAL, 32);
+    if (!pid.empty()) {
+        // Plain read(): the C++ streams would bring half a megabyte of
+        // locale code into the program.
+        const int fd = open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char process[64];
+            const ssize_t n = read(fd, process, sizeof process);
+            if (n > 0) names.append(process, static_cast<std::size_t>(n));
+            close(fd);
+        }
+    }
+    return IsStatusNotifierProxyName(names);
+}
+
+bool LinuxPlatform::ShowTrayIcon() {
+    const Window manager = TrayManager();
+    if (manager && !IsProxyTray(manager)) {
+        LeaveStatusItem();
+        return Dock(manager);
+    }
+    if (EnterStatusItem()) return true;
+    // No session bus: a proxy's icon is better than none.
+    return Dock(manager);
+}
+
+bool LinuxPlatform::EnterStatusItem() {
+    // Never both: the XEmbed icon goes before the item shows.
+    CancelTrayTip();
+    ForgetTrayWindow();
+    tray_.win.Reset();
+    trayMode_ = TrayMode::Off;
+    if (!status_) {
+        std::string error;
+        StatusItemEvents events;
+        events.activate = [this](Point at) { OnHostActivate(at); };
+        events.menu = [this](Point at, std::uint32_t command) { OnHostMenu(at, command); };
+        events.scroll = [this](std::int32_t delta) { OnHostScroll(delta); };
+        events.lost = [this] {
+            // The session bus ended: show the icon whichever way is left.
+            if (tray_.added && trayMode_ == TrayMode::Item) {
+                trayMode_ = TrayMode::Off;
+                PostMsg(tray_.target, kMsgTrayRestarted, 0, 0);
+            }
+        };
+        status_ = StatusItem::Open(std::move(events), error);
+        if (!status_) {
+            if (!statusFailed_) std::fprintf(stderr, "wendrel: no status-notifier item: %s\n", error.c_str());
+            statusFailed_ = true;
+            return false;
+        }
+    }
+    status_->SetTip(tray_.tip);
+    status_->SetMenu(trayMenu_);
+    if (!status_->Show()) {
+        status_.reset();  // a lost bus is joined afresh next time
+        return false;
+    }
+    trayMode_ = TrayMode::Item;
+    return true;
+}
+
+void LinuxPlatform::LeaveStatusItem() {
+    if (status_) status_->Hide();
+    if (trayMode_ == TrayMode::Item) trayMode_ = TrayMode::Off;
 }
 
 bool LinuxPlatform::TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
@@ -82,7 +191,7 @@ bool LinuxPlatform::TrayAdd(Handle window, std::uint32_t id, const IconImage& ic
     tray_.icon = icon;
     tray_.tip = tip.substr(0, 63);  // what the Windows shell would take of it
     tray_.lastPressTime = 0;
-    return Dock();
+    return ShowTrayIcon();
 }
 
 bool LinuxPlatform::TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
@@ -93,12 +202,20 @@ bool LinuxPlatform::TrayModify(Handle window, std::uint32_t id, const IconImage&
         XStoreName(dpy_.get(), tray_.win.get(), tray_.tip.c_str());
         DrawTrayIcon();
     }
+    if (status_) status_->SetTip(tray_.tip);
     return true;
+}
+
+void LinuxPlatform::TraySetMenu(Handle, std::uint32_t, const std::vector<MenuEntry>& entries) {
+    trayMenu_ = entries;
+    if (status_) status_->SetMenu(entries);
 }
 
 bool LinuxPlatform::TrayRemove(Handle window, std::uint32_t id) {
     if (!tray_.added || tray_.target != window || tray_.id != id) return false;
     tray_.added = false;
+    LeaveStatusItem();
+    trayMode_ = TrayMode::Off;
     CancelTrayTip();
     ForgetTrayWindow();
     tray_.win.Reset();  // the tray host drops an icon whose window is destroyed
@@ -267,10 +384,21 @@ void LinuxPlatform::HandleTrayManagerEvent(XEvent& ev) {
     if (ev.type == ClientMessage && ev.xclient.message_type == atoms_.manager &&
         static_cast<Atom>(ev.xclient.data.l[1]) == atoms_.traySelection) {
         tray_.manager = static_cast<Window>(ev.xclient.data.l[2]);
-        if (tray_.added) PostMsg(tray_.target, kMsgTrayRestarted, 0, 0);
+        // A proxy that turns icons into status-notifier items shows ours no
+        // better than our own item does.
+        if (tray_.added && !(trayMode_ == TrayMode::Item && IsProxyTray(tray_.manager)))
+            PostMsg(tray_.target, kMsgTrayRestarted, 0, 0);
         return;
     }
-    if (ev.type == DestroyNotify && tray_.manager && ev.xdestroywindow.window == tray_.manager) tray_.manager = 0;
+    if (ev.type == DestroyNotify && tray_.manager && ev.xdestroywindow.window == tray_.manager) {
+        tray_.manager = 0;
+        // The tray went: the icon moves to a status-notifier item, if a
+        // session bus will take one, until a tray comes again.
+        if (tray_.added && trayMode_ == TrayMode::Docked) {
+            trayMode_ = TrayMode::Off;
+            PostMsg(tray_.target, kMsgTrayRestarted, 0, 0);
+        }
+    }
 }
 
 }  // namespace wendrel::plat::x11

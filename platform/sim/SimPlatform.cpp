@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace wendrel::sim {
 
@@ -93,6 +94,27 @@ void SimPlatform::TrayNotify(std::uint32_t mouseMessage) {
     if (trayIcons_.empty()) return;
     const SimTrayIcon& icon = trayIcons_.front();
     Post(icon.window, plat::kMsgTrayIcon, icon.id, static_cast<std::intptr_t>(mouseMessage));
+}
+
+void SimPlatform::HostActivate(Point at) {
+    if (trayIcons_.empty()) return;
+    const SimTrayIcon& icon = trayIcons_.front();
+    PostAt(icon.window, plat::kMsgTrayIcon, icon.id, plat::kTrayHostActivate, at);
+}
+
+void SimPlatform::HostMenu(Point at, const std::string& chosen) {
+    if (trayIcons_.empty()) return;
+    hostMenuChoice_ = 0;
+    for (const auto& e : trayMenu_)
+        if (e.command != 0 && e.caption == chosen) hostMenuChoice_ = e.command;
+    const SimTrayIcon& icon = trayIcons_.front();
+    PostAt(icon.window, plat::kMsgTrayIcon, icon.id, plat::kTrayHostMenu, at);
+}
+
+void SimPlatform::HostScroll(std::int32_t delta, Point at) {
+    if (trayIcons_.empty()) return;
+    const SimTrayIcon& icon = trayIcons_.front();
+    PostAt(icon.window, plat::kMsgTrayIcon, plat::PackWheel(delta, icon.id), plat::kTrayHostScroll, at);
 }
 
 void SimPlatform::HoverTray(Point p) {
@@ -241,6 +263,10 @@ void SimPlatform::PostQuit(int) {
 
 void SimPlatform::Post(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     queue_.push_back({window, message, wParam, lParam, static_cast<std::uint32_t>(now_), cursor_});
+}
+
+void SimPlatform::PostAt(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, Point at) {
+    queue_.push_back({window, message, wParam, lParam, static_cast<std::uint32_t>(now_), at});
 }
 
 void SimPlatform::Send(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -470,7 +496,18 @@ void SimPlatform::HideHintWindow() {
 
 // ------------------------------------------------------------ modal loops
 
+void SimPlatform::TraySetMenu(Handle, std::uint32_t, const std::vector<plat::MenuEntry>& entries) {
+    trayMenu_ = entries;
+}
+
 std::uint32_t SimPlatform::TrackMenu(Handle owner, const std::vector<plat::MenuEntry>& entries, Point at) {
+    if (const std::uint32_t chosen = std::exchange(hostMenuChoice_, 0); chosen != 0) {
+        // Chosen already in the host's menu: answered at once, nothing shown.
+        Log("host menu choice");
+        return std::any_of(entries.begin(), entries.end(), [&](const plat::MenuEntry& e) { return e.command == chosen; })
+                   ? chosen
+                   : 0;
+    }
     const std::size_t index = menus_.size();
     menus_.push_back({entries, at, owner, std::nullopt});
     openMenus_.push_back(index);

@@ -101,6 +101,12 @@ public:
     bool CloseMessageBox();
     // The tray host restarts: every icon is gone until added again.
     void RestartTrayHost();
+    // What a status-notifier host sends: a primary click at a point, the
+    // menu asked for at a point (with the caption chosen in the host's own
+    // menu, or none to have ours shown), a wheel turn in the host's units.
+    void HostActivate(Point at);
+    void HostMenu(Point at, const std::string& chosen = "");
+    void HostScroll(std::int32_t delta, Point at);
 
     // ------------------------------------------------------ the world moves
     // Another mixer, a media key or the server itself sets the level of the
@@ -142,6 +148,7 @@ public:
     const std::map<std::pair<Handle, std::uintptr_t>, SimTimer>& Timers() const { return timers_; }
     std::map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>> HotKeysOf(Handle h) const;
     const std::vector<SimTrayIcon>& TrayIcons() const { return trayIcons_; }
+    const std::vector<plat::MenuEntry>& TrayMenuEntries() const { return trayMenu_; }
     Handle Foreground() const { return foreground_; }
     Handle Focus() const { return focus_; }
     Point Cursor() const { return cursor_; }
@@ -186,6 +193,7 @@ public:
     bool TrayAdd(Handle window, std::uint32_t id, const plat::IconImage& icon, const std::string& tip) override;
     bool TrayModify(Handle window, std::uint32_t id, const plat::IconImage& icon, const std::string& tip) override;
     bool TrayRemove(Handle window, std::uint32_t id) override;
+    void TraySetMenu(Handle window, std::uint32_t id, const std::vector<plat::MenuEntry>& entries) override;
     void ShowHintWindow(Point screenPos, const std::string& text) override;
     void HideHintWindow() override;
     std::uint32_t TrackMenu(Handle owner, const std::vector<plat::MenuEntry>& entries, Point at) override;
@@ -233,7 +241,11 @@ private:
     Handle nextHandle_ = 0x100;
     std::map<std::pair<Handle, std::uintptr_t>, SimTimer> timers_;
     std::vector<HotKey> hotKeys_;
+    // A message whose point is the one given, not the pointer's.
+    void PostAt(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, Point at);
     std::vector<SimTrayIcon> trayIcons_;
+    std::vector<plat::MenuEntry> trayMenu_;
+    std::uint32_t hostMenuChoice_ = 0;  // answered by the next TrackMenu
     Handle foreground_ = 0;
     Handle focus_ = 0;
     Handle pointerWindow_ = 0;

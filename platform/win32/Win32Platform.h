@@ -99,6 +99,8 @@ public:
     bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayRemove(Handle window, std::uint32_t id) override;
+    // The Windows shell draws no menus of its own: the menu is ours.
+    void TraySetMenu(Handle, std::uint32_t, const std::vector<MenuEntry>&) override {}
 
     void ShowHintWindow(Point screenPos, const std::string& text) override;
     void HideHintWindow() override;

@@ -40,22 +40,8 @@ OUT="${2:-$(dirname "$(dirname "$BIN")")/$FOLDER}"
 # shellcheck source=../../../scripts/desktop.sh
 . "$ROOT/scripts/desktop.sh"
 
-PASSED=0
-FAILED=0
-WENDREL_PID=""
-
-ok() { PASSED=$((PASSED + 1)); echo "PASS  $*"; }
-bad() { FAILED=$((FAILED + 1)); echo "FAIL  $*"; }
-check() { # check "what" command...
-    local what=$1; shift
-    if "$@"; then ok "$what"; else bad "$what"; fi
-}
-
-finish() {
-    [[ -n "$WENDREL_PID" ]] && kill -9 "$WENDREL_PID" 2>/dev/null
-    desktop_stop
-    echo "$PASSED passed, $FAILED failed"
-}
+# shellcheck source=checks.sh
+. "$HERE/checks.sh"
 
 if [[ $DESKTOP_SOUND == pipewire ]]; then
     for tool in $(desktop_sound_tools); do
@@ -87,98 +73,6 @@ N=0
 shot() { N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-$1.png"; import -window root "$SHOT"; }
 pixel() { convert "$SHOT" -format "%[hex:u.p{$1,$2}]" info:; }
 
-# The sink's front-left and front-right volumes, as "L R" in pulse units.
-sink() {
-    pactl get-sink-volume @DEFAULT_SINK@ |
-        awk '{for (i = 1; i <= NF; i++) { if ($i == "front-left:") l = $(i+1); if ($i == "front-right:") r = $(i+1) }} END {print l, r}'
-}
-# The word value v as the sound server stores it: v * 65536 / 65535, rounded.
-to_pulse() { echo $(( ($1 * 65536 + 32767) / 65535 )); }
-to_word() { echo $(( ($1 * 65535 + 32768) / 65536 )); }
-sink_is() { # sink_is word: both channels at that word, within 2 s
-    local want; want="$(to_pulse "$1")"
-    local i got
-    for ((i = 0; i < 20; i++)); do
-        got="$(sink)"
-        [[ "$got" == "$want $want" ]] && return 0
-        sleep 0.1
-    done
-    echo "      sink at $got, expected $want $want"
-    return 1
-}
-# Waits (at most 2 s) until two readings of the sink a tenth of a second
-# apart agree: the last step sent has arrived.
-sink_settles() {
-    local i last now; last="$(sink)"
-    for ((i = 0; i < 20; i++)); do
-        sleep 0.1
-        now="$(sink)"
-        [[ "$now" == "$last" ]] && return 0
-        last="$now"
-    done
-    return 1
-}
-
-icon_window() { xdotool search --name '^Wendrel\. Double-click for menu\.$' 2>/dev/null | head -1; }
-icon_docked() {
-    local id; id="$(icon_window)"
-    [[ -n "$id" ]] || return 1
-    local parent; parent="$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/ {print $4}')"
-    local root; root="$(xwininfo -root | awk '/Window id:/ {print $4}')"
-    [[ -n "$parent" && "$parent" != "$root" ]] && xwininfo -id "$id" | grep -q 'IsViewable'
-}
-# The icon's centre on screen, into CX and CY.
-icon_centre() {
-    local ix iy iw ih
-    read -r ix iy iw ih < <(geometry "$(icon_window)") || return 1
-    CX=$((ix + iw / 2)); CY=$((iy + ih / 2))
-}
-# Viewable top-level windows other than the tray host's panel.
-other_viewable() {
-    local id
-    for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' || continue
-        xwininfo -id "$id" | grep -q '"panel"' && continue
-        echo "$id"
-    done
-}
-geometry() { # geometry id: "x y width height"
-    [[ -n "$1" ]] || return 1  # xwininfo without a window would wait for a click
-    xwininfo -id "$1" 2>/dev/null |
-        awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
-}
-level_window() { # the viewable 26 x 163 window, as "id x y"
-    local id x y w h
-    for id in $(other_viewable); do
-        read -r x y w h < <(geometry "$id")
-        [[ "$w" == 26 && "$h" == 163 ]] && { echo "$id $x $y"; return 0; }
-    done
-    return 1
-}
-no_level_window() { ! level_window >/dev/null; }
-# The open menu, as "id x y width height": our override-redirect window of
-# four entries (About, Help, a separator, Exit), at least 20 px each.
-menu_window() {
-    local id x y w h
-    for id in $(other_viewable); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
-        read -r x y w h < <(geometry "$id")
-        [[ "$w" -ge 100 && "$h" -ge 73 ]] && { echo "$id $x $y $w $h"; return 0; }
-    done
-    return 1
-}
-no_menu() { ! menu_window >/dev/null; }
-# Where to point at a menu entry: "x y" at the middle of About, Help or Exit
-# (3 px of frame, three entries of equal height, a 7 px separator).
-menu_item() {
-    local id x y w h; read -r id x y w h < <(menu_window) || return 1
-    local ih=$(( (h - 13) / 3 ))
-    case "$1" in
-    About) echo "$((x + w / 2)) $((y + 3 + ih / 2))" ;;
-    Help) echo "$((x + w / 2)) $((y + 3 + ih + ih / 2))" ;;
-    Exit) echo "$((x + w / 2)) $((y + 3 + 2 * ih + 7 + ih / 2))" ;;
-    esac
-}
 about_window() { xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1; }
 about_shown() { [[ -n "$(about_window)" ]]; }
 no_about() { ! about_shown; }

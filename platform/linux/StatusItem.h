@@ -1,0 +1,88 @@
+// The tray icon as a StatusNotifierItem on the session bus, for desktops
+// whose panels show no XEmbed icons: the item (org.kde.StatusNotifierItem)
+// at /StatusNotifierItem, its menu (com.canonical.dbusmenu) at /MenuBar,
+// registered with org.kde.StatusNotifierWatcher and registered again
+// whenever a watcher (re)appears.
+//
+// libdbus-1 is loaded with dlopen the first time an item is needed, so a
+// program docked in an XEmbed tray never maps it.  The connection joins the
+// program's one poll(): the loop asks for its descriptors and the deadline
+// of libdbus's own timeouts (there are none while idle: every call we make
+// is sent without waiting for its answer, except the bus's Hello and
+// RequestName at connection time).
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wendrel::plat::x11 {
+
+// What the hosts ask, handed to the backend.  Points are the host's, or
+// (0, 0) where it gave none.
+struct StatusItemEvents {
+    std::function<void(Point)> activate;
+    // command: the entry chosen in the host's own menu, 0 for "show ours".
+    std::function<void(Point, std::uint32_t command)> menu;
+    std::function<void(std::int32_t delta)> scroll;
+    // The bus connection is gone (the bus itself ended): the item with it.
+    std::function<void()> lost;
+};
+
+// One picture of the icon: width, height and ARGB32 pixels in network byte
+// order, as IconPixmap carries them.
+struct StatusPixmap {
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint8_t> argb;
+};
+
+// Reads the embedded pictures: records of width and height (32 bits each,
+// big-endian) followed by width x height ARGB32 pixels in network order.
+// A record that does not fit ends the list.
+std::vector<StatusPixmap> ParseStatusPixmaps(const std::uint8_t* data, std::size_t size);
+
+class StatusItem {
+public:
+    // Null with a reason where there is no libdbus-1 or no session bus.
+    static std::unique_ptr<StatusItem> Open(StatusItemEvents events, std::string& error);
+    ~StatusItem();
+    StatusItem(const StatusItem&) = delete;
+    StatusItem& operator=(const StatusItem&) = delete;
+
+    // Owns the item's bus name and registers it with the watcher if one
+    // runs (else when one appears).  False if the name cannot be had.
+    bool Show();
+    // Releases the name: the watcher drops the item.  The connection stays,
+    // ready for the next Show.
+    void Hide();
+    bool Shown() const;
+    void SetTip(const std::string& tip);
+    void SetMenu(const std::vector<MenuEntry>& entries);
+
+    // The loop's part: descriptors to poll (at most kMaxFds), the time in ms
+    // to libdbus's next timeout (-1: none), what poll saw, and dispatching
+    // one queued message at a time (true when it did).
+    static constexpr int kMaxFds = 4;
+    int PollFds(pollfd* fds);
+    int TimeoutMs();
+    void OnPoll(const pollfd* fds, int count);
+    bool DispatchOne();
+
+    struct Impl;
+
+private:
+    explicit StatusItem(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Whether an XEmbed tray's selection owner is only a proxy that hands icons
+// on as status-notifier items, judged by the names its window carries.
+bool IsStatusNotifierProxyName(const std::string& name);
+
+}  // namespace wendrel::plat::x11

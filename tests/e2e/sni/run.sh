@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# The Linux program's status-notifier item, tested at the D-Bus level: a
+# session bus of our own (dbus-daemon), a small watcher (sni.py), Xvfb, a
+# real sound server (PulseAudio with a null sink) and, when the test brings
+# one, a real XEmbed tray (trayer).  A host's calls are made as a panel makes
+# them; the effects are read from the sound server, the X window tree and
+# the watcher's own record.
+#
+#   tests/e2e/sni/run.sh [path/to/wendrel] [log folder]
+#
+# Prints "N passed, N failed" last; exits non-zero on any failure, 77 when
+# the machine lacks what it needs.  Starts and stops every service itself and
+# gives up on its own after a few minutes whatever happens.
+set -u
+
+if [[ -z "${WENDREL_SNI_LIMITED:-}" ]]; then
+    WENDREL_SNI_LIMITED=1 exec timeout -k 10 300 "$0" "$@"
+fi
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../../.." && pwd)"
+BIN="${1:-${WENDREL_BIN:-$ROOT/build/app/wendrel}}"
+BIN="$(realpath "$BIN" 2>/dev/null || echo "$BIN")"
+OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-sni}"
+# Debian's python with its dbus and gi modules, whatever python comes first
+# on PATH.
+PY=/usr/bin/python3
+SNI=("$PY" "$HERE/sni.py")
+
+# shellcheck source=../../../scripts/desktop.sh
+. "$ROOT/scripts/desktop.sh"
+# shellcheck source=../linux/checks.sh
+. "$ROOT/tests/e2e/linux/checks.sh"
+
+missing=""
+[[ -x "$PY" ]] && "$PY" -c 'import dbus, dbus.mainloop.glib, gi.repository.GLib' 2>/dev/null || missing+=" python3-dbus/python3-gi"
+for tool in dbus-daemon Xvfb trayer pulseaudio pactl xwininfo xdotool; do
+    command -v "$tool" >/dev/null || missing+=" $tool"
+done
+if [[ -n "$missing" ]]; then
+    echo "sni: cannot run here, missing:$missing (scripts/deps.sh all installs them)"
+    exit 77
+fi
+
+WATCHER_PID=""
+TRAY_PID=""
+WLOG=""
+
+if [[ ! -x "$BIN" ]]; then
+    echo "sni: no program at $BIN (build it first, or pass its path)" >&2
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+mkdir -p "$OUT"
+trap 'finish' EXIT
+trap 'echo "sni: stopped (time limit or signal)" >&2; exit 1' INT TERM
+
+DESKTOP_TRAY=0 desktop_start 1024x768 || { bad "start Xvfb and PulseAudio"; exit 1; }
+desktop_start_bus || { bad "start a session bus"; exit 1; }
+unset WAYLAND_DISPLAY
+: >"$OUT/wendrel.log"
+
+# --- the pieces a test moves
+start_watcher() { # a new watcher, recording into its own log
+    WLOG="$OUT/watcher-$1.log"
+    : >"$WLOG"
+    "${SNI[@]}" watcher "$WLOG" 2>>"$OUT/watcher-errors.log" &
+    WATCHER_PID=$!
+    DESKTOP_PIDS+=($!)  # stopped with the desktop whatever happens
+    desktop_wait 100 grep -q '^watcher' "$WLOG"
+}
+stop_watcher() { desktop_kill "$WATCHER_PID"; WATCHER_PID=""; }
+start_tray() {
+    desktop_start_tray && TRAY_PID=$DESKTOP_TRAY_PID
+}
+stop_tray() { desktop_kill "$TRAY_PID"; TRAY_PID=""; }
+start_program() {
+    stop_program  # one at a time, whatever an earlier check left
+    START_TIME=$EPOCHREALTIME
+    "$BIN" >>"$OUT/wendrel.log" 2>&1 &
+    WENDREL_PID=$!
+}
+gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
+ends() { # waits for the program to end; false if it runs on
+    desktop_wait 50 gone || return 1
+    wait "$WENDREL_PID" 2>/dev/null
+    WENDREL_PID=""
+}
+stop_program() { # ends it, asked nicely first
+    [[ -n "$WENDREL_PID" ]] || return 0
+    kill "$WENDREL_PID" 2>/dev/null
+    ends || { kill -9 "$WENDREL_PID"; wait "$WENDREL_PID" 2>/dev/null; WENDREL_PID=""; }
+}
+
+# What the watcher knows: the items registered now, and how many times one
+# registered since its start.
+items() { "${SNI[@]}" items 2>/dev/null; }
+registered() { [[ -n "$(items)" ]]; }
+unregistered() { [[ -z "$(items)" ]]; }
+registrations() { grep -c '^registered' "$WLOG"; }
+registered_again() { [[ "$(registrations)" -gt "$1" ]] && registered; }
+
+# The icon shown once only: as an item with no XEmbed icon mapped, or
+# docked with no item registered.
+only_item() { registered && ! icon_docked && [[ -z "$(icon_window_viewable)" ]]; }
+only_docked() { icon_docked && unregistered; }
+icon_window_viewable() {
+    local id; id="$(icon_window)"
+    [[ -n "$id" ]] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+}
+
+# --- with no XEmbed tray the icon is an item, registered with the watcher
+check "a watcher runs" start_watcher first
+xdotool mousemove 900 700
+start_program
+check "with no XEmbed tray the item registers with the watcher" desktop_wait 100 registered
+REG_TIME=$(awk '/^registered/ {print $3; exit}' "$WLOG")
+[[ -n "$REG_TIME" ]] && echo "      registered $(awk -v a="$START_TIME" -v b="$REG_TIME" 'BEGIN {printf "%.0f", (b - a) * 1000}') ms after start"
+check "no XEmbed icon is shown beside the item" only_item
+check "the item's properties: id, category, title, status, pixmaps at 16/22/24/32, tip, menu" "${SNI[@]}" props
+check "malformed calls and unknown ids get D-Bus errors, and the item lives on" "${SNI[@]}" abuse
+
+# --- Scroll steps a real sink by 1310 a notch, whichever way the host counts
+pactl set-sink-volume @DEFAULT_SINK@ 32768
+W0=$(to_word 32768)
+scroll() { "${SNI[@]}" scroll "$@"; }
+check "the item learns the level" sink_settles
+scroll 1
+check "a notch counted as 1 steps the volume up by 1310" sink_is $((W0 + 1310))
+check "the level window shows on a scroll" desktop_wait 30 level_window
+scroll 2
+check "two notches counted as 2 step it twice" sink_is $((W0 + 3 * 1310))
+scroll -1
+check "a notch counted as -1 steps it down" sink_is $((W0 + 2 * 1310))
+scroll 3 horizontal
+check "a horizontal scroll changes nothing" sink_is $((W0 + 2 * 1310))
+scroll 120
+check "a notch counted as 120 steps the volume up by 1310" sink_is $((W0 + 3 * 1310))
+scroll -240
+check "two notches counted as -240 step it down twice" sink_is $((W0 + 1310))
+scroll 60
+sink_settles
+check "half a notch steps nothing" sink_is $((W0 + 1310))
+scroll 60
+check "the other half completes the notch: one step" sink_is $((W0 + 2 * 1310))
+check "the level window hides after the last scroll" desktop_wait 50 no_level_window
+# Changed from outside meanwhile: the next scroll goes on from the new level.
+pactl set-sink-volume @DEFAULT_SINK@ 19661
+W1=$(to_word 19661)
+sink_settles
+scroll -120
+check "a scroll after an outside change steps from the new level" sink_is $((W1 - 1310))
+
+# --- Activate shows the level window where the host says; ContextMenu our menu
+desktop_wait 50 no_level_window
+"${SNI[@]}" activate 500 400
+check "Activate shows the level window above the host's point" desktop_wait 30 level_at 484 222
+check "and it hides again by itself" desktop_wait 50 no_level_window
+"${SNI[@]}" context 300 300
+check "ContextMenu without dbusmenu opens our own menu at the host's point" desktop_wait 30 menu_at 300 300
+xdotool key Escape
+check "Escape closes it with no choice" desktop_wait 30 no_menu
+check "the program still runs" kill -0 "$WENDREL_PID"
+
+# --- the watcher restarts: the item registers again
+stop_watcher
+start_watcher second
+check "a restarted watcher gets the item again" desktop_wait 100 registered
+
+# --- a real XEmbed tray comes: preferred; it goes: back to the item
+start_tray
+check "a real XEmbed tray that appears is preferred: the icon docks, the item goes" desktop_wait 100 only_docked
+N_REG=$(registrations)
+stop_tray
+check "with the tray gone and a watcher there, the icon is an item again" desktop_wait 100 registered_again "$N_REG"
+check "and only an item" only_item
+
+# --- the host's menu: Exit ends the program
+check "the host sees About, Help, a separator and Exit" test "$("${SNI[@]}" layout | tr '\n' ' ')" = "About Help - Exit "
+"${SNI[@]}" click Exit
+check "Exit chosen in the host's menu ends the program" ends
+check "and its item goes with it" desktop_wait 50 unregistered
+
+# --- a watcher that comes only after start-up
+stop_watcher
+start_program
+sleep 0.5
+check "with neither tray nor watcher the program runs on" kill -0 "$WENDREL_PID"
+start_watcher late
+check "a watcher that appears after start-up gets the item" desktop_wait 100 registered
+"${SNI[@]}" context 300 300
+desktop_wait 30 menu_at 300 300
+read -r MX MY < <(menu_item Exit)
+xdotool mousemove "${MX:-0}" "${MY:-0}" click 1
+check "Exit chosen in our own menu, opened by ContextMenu, ends the program" ends
+
+# --- a real XEmbed tray at start-up: the item is never made
+start_tray
+N_REG=$(registrations)
+start_program
+check "with a real XEmbed tray at start the icon docks" desktop_wait 100 icon_docked
+sleep 1
+check "and no item is registered meanwhile" test "$(registrations)" = "$N_REG"
+stop_program
+stop_tray
+
+# --- where X cannot see the pointer (XWayland), a scroll uses the host's
+# last point, or else the panel's corner
+N_REG=$(registrations)
+WAYLAND_DISPLAY=wendrel-test-none start_program
+desktop_wait 100 registered_again "$N_REG"
+scroll 1
+check "in a Wayland session a first scroll shows the window at the top-right corner" desktop_wait 30 level_at 998 15
+desktop_wait 50 no_level_window
+"${SNI[@]}" activate 300 500
+desktop_wait 50 no_level_window
+scroll 1
+check "after a host's click, at the point that host gave" desktop_wait 30 level_at 284 322
+"${SNI[@]}" click Exit
+stop_program
+
+# --- the session bus itself ends: the program lives on, idle, and a tray
+# that comes gets the icon
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$WENDREL_PID/stat"; }
+N_REG=$(registrations)
+start_program
+desktop_wait 100 registered_again "$N_REG"
+desktop_kill "$DESKTOP_BUS_PID"
+sleep 0.5
+T0=$(cpu_ticks)
+sleep 2
+check "with the session bus gone the program runs on without spinning" \
+    test "$(( $(cpu_ticks) - T0 ))" -lt "$(( $(getconf CLK_TCK) / 2 ))"
+start_tray
+check "and a tray that comes then gets the icon" desktop_wait 100 icon_docked
+stop_program
+# What the program says of the lost bus, once, and in a Wayland session
+# where its hot keys reach.
+grep -v -e 'no status-notifier item' -e 'a Wayland session: ' "$OUT/wendrel.log" >"$OUT/unexpected.log"
+
+check "the program said nothing unexpected" test ! -s "$OUT/unexpected.log"
+[[ -s "$OUT/unexpected.log" ]] && sed 's/^/      /' "$OUT/unexpected.log"
+[[ "$FAILED" -eq 0 ]]
