@@ -14,7 +14,9 @@ desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xau
          dbus-daemon python3 python3-dbus python3-gi)
 package=(dpkg-dev file)
 package_test=(lintian dex desktop-file-utils man-db)
-e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps)
+e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps
+     pipewire pipewire-pulse wireplumber
+     sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core)
 # The Windows downloads: the help compiler, the installer maker, zip, and
 # what their test reads them with.
 windows=(fp-utils nsis zip unzip libchm-bin binutils)

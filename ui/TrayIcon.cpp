@@ -69,16 +69,19 @@ bool TRxTrayIcon::HostNotification(const plat::Message& msg) {
             if (OnHostMenu) OnHostMenu(this, at);
             return true;
         case plat::kTrayHostScroll: {
-            // Hosts count a notch as 1 or as 120 (and a fine wheel's part
-            // of a notch in 120ths).  A host that counts in ones sends one
-            // call a notch, so a delta above kMaxHostNotchCall marks a host
-            // that counts in 120ths, from then on; until then small numbers
-            // are notches.  More than the volume's whole range in one call
-            // is the whole range.
+            // Hosts pass a turn of the wheel on as their toolkit gave it:
+            // Qt's (KDE's and LXQt's trays) as 120 a notch, up positive;
+            // GTK's (waybar's) as its smooth scroll rounded to whole
+            // numbers, down positive, where one notch may read 1 or 2.  A
+            // delta above kMaxHostNotchCall marks a host that counts in
+            // 120ths, from then on; until then each call is one notch.
+            // More than the volume's whole range in one call is the whole
+            // range.
             const std::int32_t delta = plat::WheelDelta(msg.wParam);
             if (std::abs(delta) > kMaxHostNotchCall) hostWheelUnits_ = true;
-            const std::int32_t wheel =
-                std::clamp(hostWheelUnits_ ? delta : delta * 120, -kMaxHostNotches * 120, kMaxHostNotches * 120);
+            const std::int32_t wheel = hostWheelUnits_
+                                           ? std::clamp(delta, -kMaxHostNotches * 120, kMaxHostNotches * 120)
+                                           : (delta > 0 ? -120 : delta < 0 ? 120 : 0);
             if (wheel != 0 && OnHostScroll) OnHostScroll(this, wheel, at);
             return true;
         }

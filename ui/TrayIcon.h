@@ -76,7 +76,8 @@ private:
     bool added_ = false;
     bool leftDown_ = false;
     bool rightDown_ = false;
-    // Whether the host counts 120 a notch (else 1 a notch).
+    // Whether the host counts 120 a notch, up positive (else a call a
+    // notch, down positive).
     bool hostWheelUnits_ = false;
 };
 

@@ -4,6 +4,7 @@
 // the window layer set, so an idle program, with no timer running, sleeps
 // until someone acts.
 #include "platform/Native.h"
+#include "platform/linux/HotKeys.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/XErrors.h"
 
@@ -103,8 +104,7 @@ bool LinuxPlatform::Init(std::string& error) {
         return false;
     }
     InitVolume();
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    pointerReadable_ = wayland == nullptr || *wayland == '\0';
+    pointerReadable_ = !IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
     startMs_ = NowMs();
     return true;
 }

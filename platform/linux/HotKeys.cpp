@@ -2,12 +2,22 @@
 // combination, repeated with CapsLock and NumLock on, since X matches the
 // modifier state exactly.  A combination another client holds makes the
 // server refuse with BadAccess; that refusal is the "hot key taken" result.
+//
+// Under a Wayland compositor the program is an XWayland client, and the
+// compositor hands XWayland a key only while one of its X windows has the
+// focus: the grabs succeed but act only then.  A hot key that reaches every
+// window there needs the desktop portal's global shortcuts, which would live
+// behind these same two calls.
+#include "platform/linux/HotKeys.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/XErrors.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace wendrel::plat::x11 {
 
@@ -34,6 +44,19 @@ unsigned ModifiersFor(std::uint32_t mods) {
 }
 
 }  // namespace
+
+bool IsWaylandSession(const char* waylandDisplay, const char* sessionType) {
+    return (waylandDisplay && *waylandDisplay) || (sessionType && std::strcmp(sessionType, "wayland") == 0);
+}
+
+void LinuxPlatform::NoteWaylandSession() {
+    if (waylandNoted_) return;
+    waylandNoted_ = true;
+    if (IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
+        std::fputs("wendrel: a Wayland session: Alt + keypad plus and minus act only while an X window has the "
+                   "keyboard focus\n",
+                   stderr);
+}
 
 // Which modifier NumLock is, asked of the server when the first hot key is
 // grabbed rather than at start-up: the icon docks sooner without these
@@ -62,6 +85,7 @@ bool LinuxPlatform::GrabHotKey(Handle window, std::int32_t id, std::uint32_t mod
     const KeySym sym = KeySymFor(key);
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
     if (!code || !Find(window)) return false;
+    NoteWaylandSession();
     ReleaseHotKey(window, id);
     const unsigned mods = ModifiersFor(modifiers);
     const ErrorTrap trap(d);

@@ -203,6 +203,9 @@ private:
     unsigned NumLockMask();
     unsigned LockVariants(unsigned index);
     void HandleKeyPress(const XKeyEvent& ev);
+    // Under a Wayland compositor says once, on standard error, how far the
+    // hot keys reach there.
+    void NoteWaylandSession();
 
     // --- menu, message box, hint: our own small windows (Menu.cpp, MessageBox.cpp, Hint.cpp)
     XFontStruct* Font();
@@ -276,6 +279,7 @@ private:
 
     std::vector<HotKey> hotKeys_;
     unsigned numLockMask_ = 0;  // 0 until first asked for
+    bool waylandNoted_ = false;
 
     // Our own popups' windows see their X events through these.
     std::unordered_map<Window, std::function<void(XEvent&)>> popupHandlers_;

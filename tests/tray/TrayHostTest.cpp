@@ -48,8 +48,9 @@ TEST_P(TrayHostScroll, StepsTheVolumeOneStepANotch) {
 
 INSTANTIATE_TEST_SUITE_P(
     HostCounts, TrayHostScroll,
-    ::testing::Values(ScrollCase{"OneANotchUp", {1}, 1}, ScrollCase{"OneANotchDown", {-1}, -1},
-                      ScrollCase{"OneANotchTwoNotchesInOneCall", {2}, 2}, ScrollCase{"OneANotchBackAndForth", {1, 1, -1}, 1},
+    ::testing::Values(ScrollCase{"CallANotchUpIsNegative", {-1}, 1}, ScrollCase{"CallANotchDownIsPositive", {1}, -1},
+                      // waybar rounds a notch's smooth scroll of 1.5 to 2
+                      ScrollCase{"CallANotchTwoIsOneNotch", {-2}, 1}, ScrollCase{"CallANotchBackAndForth", {-2, -2, 2}, 1},
                       ScrollCase{"HundredTwentyANotchUp", {120}, 1}, ScrollCase{"HundredTwentyANotchTwoDown", {-240}, -2},
                       // A fine wheel's parts of a notch add up; the remainder waits.
                       ScrollCase{"HalvesMakeANotch", {120, 60, 60}, 2}, ScrollCase{"AFirstHalfIsHalf", {60}, 0},
@@ -61,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TrayHost, ScrollShowsTheLevelWindowAtTheHostPointUntilOneAndAHalfSecondsAfterTheLastCall) {
     StartAndSettle(Both(10 * kStep));
-    sim.At(kSettled, [&] { sim.HostScroll(1, kPanelPoint); });
-    sim.At(kSettled + 1000, [&] { sim.HostScroll(1, kPanelPoint); });
+    sim.At(kSettled, [&] { sim.HostScroll(-1, kPanelPoint); });
+    sim.At(kSettled + 1000, [&] { sim.HostScroll(-1, kPanelPoint); });
     bool shownAtFirst = false, shownAfterTheSecond = false;
     plat::Rect bounds;
     sim.At(kSettled + 10, [&] {
@@ -110,7 +111,7 @@ TEST_F(TrayHost, AWindowThatHoverShowedHidesByHoversRule) {
     // hover's tracking in charge.
     StartAndSettle(Both(10 * kStep));
     sim.At(kSettled, [&] { sim.HoverTray({500, 700}); });
-    sim.At(kSettled + 100, [&] { sim.HostScroll(1, kPanelPoint); });
+    sim.At(kSettled + 100, [&] { sim.HostScroll(-1, kPanelPoint); });
     RunUntil(kSettled + 3000);
     EXPECT_TRUE(LevelWindowShown());
     EXPECT_EQ(sim.deviceVolume, Both(11 * kStep));

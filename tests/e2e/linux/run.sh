@@ -4,12 +4,16 @@
 # driven with xdotool like a person would, judged from screenshots, from the
 # sound server's own volume and from the X server's window tree.
 #
-#   tests/e2e/linux/run.sh [path/to/wendrel] [screenshot folder]
+#   tests/e2e/linux/run.sh [--sound pipewire] [path/to/wendrel] [screenshot folder]
 #
-# Screenshots of every step go to the folder (default: e2e-linux beside the
-# binary's build folder).  Prints "N passed, N failed" last; exits non-zero
-# on any failure.  Starts and stops every service itself, and gives up on
-# its own after a few minutes whatever happens.
+# With --sound pipewire only the volume checks run (volume.sh), against
+# PipeWire's pulse server with WirePlumber instead of PulseAudio.
+#
+# Screenshots of every step go to the folder (default: e2e-linux, or
+# e2e-linux-pipewire, beside the binary's build folder).  Prints "N passed,
+# N failed" last; exits non-zero on any failure.  Starts and stops every
+# service itself, and gives up on its own after a few minutes whatever
+# happens.
 set -u
 
 # Never hang, whatever a step waits for: the whole run has a time limit.
@@ -19,9 +23,19 @@ fi
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/../../.." && pwd)"
+DESKTOP_SOUND=pulseaudio
+if [[ "${1:-}" == --sound ]]; then
+    DESKTOP_SOUND="${2:-}"
+    shift 2
+fi
+case "$DESKTOP_SOUND" in
+pulseaudio) FOLDER=e2e-linux ;;
+pipewire) FOLDER=e2e-linux-pipewire ;;
+*) echo "e2e: --sound takes pulseaudio or pipewire" >&2; exit 2 ;;
+esac
 BIN="${1:-${WENDREL_BIN:-$ROOT/build/app/wendrel}}"
 BIN="$(realpath "$BIN" 2>/dev/null || echo "$BIN")"
-OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-linux}"
+OUT="${2:-$(dirname "$(dirname "$BIN")")/$FOLDER}"
 
 # shellcheck source=../../../scripts/desktop.sh
 . "$ROOT/scripts/desktop.sh"
@@ -29,6 +43,12 @@ OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-linux}"
 # shellcheck source=checks.sh
 . "$HERE/checks.sh"
 
+if [[ $DESKTOP_SOUND == pipewire ]]; then
+    for tool in $(desktop_sound_tools); do
+        command -v "$tool" >/dev/null ||
+            { echo "e2e: skipped: missing $tool (scripts/deps.sh all installs PipeWire)"; exit 77; }
+    done
+fi
 if [[ ! -x "$BIN" ]]; then
     echo "e2e: no program at $BIN (build it first, or pass its path)" >&2
     echo "0 passed, 1 failed"
@@ -56,7 +76,8 @@ trap 'echo "e2e: stopped (time limit or signal)" >&2; exit 1' INT TERM
 for probe in grabcheck sendconfigure; do
     cc -O1 -o "$OUT/$probe" "$HERE/$probe.c" -lX11 || { bad "build the $probe probe"; exit 1; }
 done
-desktop_start 1024x768 || { bad "start Xvfb, trayer and PulseAudio"; exit 1; }
+desktop_start 1024x768 || { bad "start Xvfb, trayer and $DESKTOP_SOUND"; exit 1; }
+[[ $DESKTOP_SOUND == pipewire ]] && echo "sound server: $(pactl info | sed -n 's/^Server Name: //p')"
 ROOT_HEX="$(printf '%s' "$DESKTOP_ROOT_COLOUR" | tr -d '#' | tr a-f A-F)"
 read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
@@ -144,6 +165,16 @@ restart_if_gone() {
     start_program
     icon_centre
 }
+
+# With --sound pipewire only the volume checks run: the rest does not
+# depend on the sound server.
+if [[ $DESKTOP_SOUND == pipewire ]]; then
+    # shellcheck source=volume.sh
+    . "$HERE/volume.sh"
+    echo "screenshots: $OUT"
+    [[ $FAILED -eq 0 ]]
+    exit
+fi
 
 # --- start: a known volume first, so every expected value follows from it
 pactl set-sink-volume @DEFAULT_SINK@ 32768

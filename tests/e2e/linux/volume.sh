@@ -4,11 +4,12 @@
 # the default, above 100 %, across a restart of the server, and with a program
 # that started before its server.
 #
-# Sourced by run.sh once its own checks are done and its program has ended;
-# uses its helpers (check, sink, to_pulse, to_word, shot, icon_window,
-# icon_docked, level_window, no_level_window) and the desktop it started.  It
-# starts a program of its own (in WENDREL_PID, so run.sh's clean-up ends it
-# too) and ends it before it returns.
+# Sourced by run.sh once its own checks are done and its program has ended
+# (or alone, with --sound pipewire); uses its helpers (check, sink, to_pulse,
+# to_word, shot, icon_window, icon_docked, level_window, no_level_window) and
+# the desktop it started, whichever sound server that has.  It starts a
+# program of its own (in WENDREL_PID, so run.sh's clean-up ends it too) and
+# ends it before it returns.
 #
 # A step after a change made elsewhere must not race the program hearing of
 # that change, so before each such step the level window is brought up by
@@ -86,7 +87,7 @@ pulse_pair() { echo "$(to_pulse "$1") $(to_pulse "$2")"; }
 
 # --- a program started before the sound server: once the server is there,
 # steps go on from the sink's level, never from the program's empty copy
-desktop_kill "$DESKTOP_PULSE_PID"
+desktop_stop_pulse
 xdotool mousemove 200 200
 "$BIN" >"$OUT/wendrel-volume.log" 2>&1 &
 WENDREL_PID=$!
@@ -153,6 +154,26 @@ xdotool key alt+KP_Subtract
 check "back on the stereo sink, steps reach it again" \
     volume_is wendrel_null "$(pulse_pair $((W_NULL - 1310)) $((W_NULL - 1310)))"
 
+# --- the default sink goes away (a headset unplugged): the server falls back
+# to another sink, and the next step goes to that one, from its level
+headset=$(pactl load-module module-null-sink sink_name=wendrel_headset)
+pactl set-sink-volume wendrel_headset 25%
+pactl set-default-sink wendrel_headset
+W=$(word_of wendrel_headset)
+check "a headset's sink as the default: the level window shows its level" shows_level "$(both "$W")" headset
+pactl unload-module "$headset"
+fell_back() { [[ "$(pactl get-default-sink)" != wendrel_headset ]]; }
+desktop_wait 50 fell_back
+FALLBACK=$(pactl get-default-sink)
+W=$(word_of "$FALLBACK")
+check "unplugged: the level window shows the level of the sink the server fell back to ($FALLBACK)" \
+    shows_level "$(both "$W")" unplugged
+xdotool key alt+KP_Add
+# every channel one step up (the fallback may be the mono sink)
+stepped=$(volume_of "$FALLBACK" | awk -v p="$(to_pulse $((W + 1310)))" '{for (i = 1; i <= NF; i++) printf "%s%s", (i > 1 ? " " : ""), p; print ""}')
+check "... and the next step goes on from its level" volume_is "$FALLBACK" "$stepped"
+pactl set-default-sink wendrel_null
+
 # --- above 100 %: a step up leaves the sink alone, a step down goes from 100 %
 pactl set-sink-volume wendrel_null 150%
 LOUD="$(volume_of wendrel_null)"
@@ -178,7 +199,7 @@ check "at 70 %: the level window shows it" shows_level "$(both "$W")" before-res
 xdotool key alt+KP_Add
 W=$((W + 1310))
 check "a step before the restart" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
-desktop_kill "$DESKTOP_PULSE_PID"
+desktop_stop_pulse
 desktop_start_pulse
 xdotool key alt+KP_Add
 W=$((W + 1310))

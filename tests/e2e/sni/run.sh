@@ -125,24 +125,24 @@ pactl set-sink-volume @DEFAULT_SINK@ 32768
 W0=$(to_word 32768)
 scroll() { "${SNI[@]}" scroll "$@"; }
 check "the item learns the level" sink_settles
-scroll 1
-check "a notch counted as 1 steps the volume up by 1310" sink_is $((W0 + 1310))
-check "the level window shows on a scroll" desktop_wait 30 level_window
-scroll 2
-check "two notches counted as 2 step it twice" sink_is $((W0 + 3 * 1310))
 scroll -1
-check "a notch counted as -1 steps it down" sink_is $((W0 + 2 * 1310))
+check "a notch counted as -1 (GTK's way: down positive) steps the volume up by 1310" sink_is $((W0 + 1310))
+check "the level window shows on a scroll" desktop_wait 30 level_window
+scroll -2
+check "a notch that reads -2 (waybar's rounding of 1.5) is one step too" sink_is $((W0 + 2 * 1310))
+scroll 1
+check "a notch counted as 1 steps it down" sink_is $((W0 + 1310))
 scroll 3 horizontal
-check "a horizontal scroll changes nothing" sink_is $((W0 + 2 * 1310))
+check "a horizontal scroll changes nothing" sink_is $((W0 + 1310))
 scroll 120
-check "a notch counted as 120 steps the volume up by 1310" sink_is $((W0 + 3 * 1310))
+check "a notch counted as 120 (Qt's way: up positive) steps the volume up by 1310" sink_is $((W0 + 2 * 1310))
 scroll -240
-check "two notches counted as -240 step it down twice" sink_is $((W0 + 1310))
+check "two notches counted as -240 step it down twice" sink_is $((W0))
 scroll 60
 sink_settles
-check "half a notch steps nothing" sink_is $((W0 + 1310))
+check "half a notch steps nothing" sink_is $((W0))
 scroll 60
-check "the other half completes the notch: one step" sink_is $((W0 + 2 * 1310))
+check "the other half completes the notch: one step" sink_is $((W0 + 1310))
 check "the level window hides after the last scroll" desktop_wait 50 no_level_window
 # Changed from outside meanwhile: the next scroll goes on from the new level.
 pactl set-sink-volume @DEFAULT_SINK@ 19661
@@ -234,8 +234,9 @@ check "with the session bus gone the program runs on without spinning" \
 start_tray
 check "and a tray that comes then gets the icon" desktop_wait 100 icon_docked
 stop_program
-# What the program says of the lost bus, once.
-grep -v 'no status-notifier item' "$OUT/wendrel.log" >"$OUT/unexpected.log"
+# What the program says of the lost bus, once, and in a Wayland session
+# where its hot keys reach.
+grep -v -e 'no status-notifier item' -e 'a Wayland session: ' "$OUT/wendrel.log" >"$OUT/unexpected.log"
 
 check "the program said nothing unexpected" test ! -s "$OUT/unexpected.log"
 [[ -s "$OUT/unexpected.log" ]] && sed 's/^/      /' "$OUT/unexpected.log"
