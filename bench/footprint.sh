@@ -350,7 +350,9 @@ sni_measure() {
     read -r pid ms < <(sni_registered_ms)
     PID=$pid
     sleep 1
-    for ((k = 0; k < 10; k++)); do "${SNI_PY[@]}" scroll 1 2>>"$LOG"; done
+    # 120 a notch, up positive, as Qt's hosts send it (a host counting in
+    # ones means up by a negative delta, as GTK does).
+    for ((k = 0; k < 10; k++)); do "${SNI_PY[@]}" scroll 120 2>>"$LOG"; done
     sleep 2  # the level window has hidden again
     local rss pss private idle_ms wakeups
     read -r rss pss private < <(memory_kib "$pid")
