@@ -243,8 +243,6 @@ public:
 
     // Opens a document with the program the desktop associates with it.
     virtual bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) = 0;
-    // The folder that holds the running executable, with a trailing separator.
-    virtual std::string ExecutableDir() = 0;
     // The program's help document where this system installs it, as a full
     // path for ShellOpen.
     virtual std::string HelpDocument() = 0;

@@ -79,7 +79,6 @@ public:
                        std::uint32_t flags) override;
 
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
-    std::string ExecutableDir() override;
     std::string HelpDocument() override;
 
     bool VolumeRead(VolumeLevel& level) override;
@@ -87,6 +86,9 @@ public:
     bool VolumeWrite(std::uint32_t word) override;
 
 private:
+    // The folder that holds the running executable, with a trailing separator.
+    static std::string ExecutableDir();
+
     LinuxPlatform() = default;
     bool Init(std::string& error);
 

@@ -200,7 +200,6 @@ public:
     int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
                        std::uint32_t flags) override;
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
-    std::string ExecutableDir() override { return executableDir; }
     std::string HelpDocument() override { return executableDir + "WRHelp.chm"; }  // as on Windows
     bool VolumeRead(plat::VolumeLevel& level) override;
     bool VolumeWrite(std::uint32_t word) override;

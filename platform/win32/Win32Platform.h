@@ -110,7 +110,6 @@ public:
                        std::uint32_t flags) override;
 
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
-    std::string ExecutableDir() override;
     std::string HelpDocument() override;
 
     bool VolumeRead(VolumeLevel& level) override;
@@ -126,6 +125,9 @@ public:
     bool WheelCaptured() const { return static_cast<bool>(wheelHook_); }
 
 private:
+    // The folder that holds the running executable, with a trailing separator.
+    static std::string ExecutableDir();
+
     WindowRecord* Find(HWND hwnd);
     void Deliver(HWND hwnd, std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void Paint(WindowRecord& rec);
