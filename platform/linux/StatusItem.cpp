@@ -416,6 +416,13 @@ struct StatusItem::Impl {
 
     // --- the menu's items: id 0 is the root, entry i is id i + 1
     bool KnownMenuId(dbus_int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) <= menu.size(); }
+    // Whether a call names a known item; an unknown one is answered here
+    // with a D-Bus error, and the call needs nothing more.
+    bool AcceptMenuId(DBusMessage* m, dbus_int32_t id) {
+        if (KnownMenuId(id)) return true;
+        ReplyError(m, DBUS_ERROR_INVALID_ARGS, "no such menu item");
+        return false;
+    }
     static bool Wanted(const std::vector<std::string>& names, const char* name) {
         return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
     }
@@ -634,10 +641,7 @@ struct StatusItem::Impl {
             const dbus_int32_t parent = Basic<dbus_int32_t>(&in);
             const dbus_int32_t depth = Basic<dbus_int32_t>(&in);
             const std::vector<std::string> names = Strings(&in);
-            if (!KnownMenuId(parent)) {
-                ReplyError(m, DBUS_ERROR_INVALID_ARGS, "no such menu item");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
+            if (!AcceptMenuId(m, parent)) return DBUS_HANDLER_RESULT_HANDLED;
             DBusMessage* r = d.dbus_message_new_method_return(m);
             if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
             DBusMessageIter out;
@@ -675,10 +679,7 @@ struct StatusItem::Impl {
             d.dbus_message_iter_init(m, &in);
             const dbus_int32_t id = Basic<dbus_int32_t>(&in);
             const std::string name = Str(&in);
-            if (!KnownMenuId(id)) {
-                ReplyError(m, DBUS_ERROR_INVALID_ARGS, "no such menu item");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
+            if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
             const MenuEntry* e = id == 0 ? nullptr : &menu[static_cast<std::size_t>(id - 1)];
             const bool separator = e && (e->command == 0 || e->caption == "-");
             const bool known = id == 0 ? name == "children-display"
@@ -703,10 +704,7 @@ struct StatusItem::Impl {
             d.dbus_message_iter_init(m, &in);
             const dbus_int32_t id = Basic<dbus_int32_t>(&in);
             const std::string event = Str(&in);
-            if (!KnownMenuId(id)) {
-                ReplyError(m, DBUS_ERROR_INVALID_ARGS, "no such menu item");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
+            if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
             ReplyEmpty(m);
             if (event == "clicked" && id != 0) ChooseMenuId(id);
             return DBUS_HANDLER_RESULT_HANDLED;
@@ -740,10 +738,7 @@ struct StatusItem::Impl {
         if (Is(m, kMenuInterface, "AboutToShow", "i")) {
             d.dbus_message_iter_init(m, &in);
             const dbus_int32_t id = Basic<dbus_int32_t>(&in);
-            if (!KnownMenuId(id)) {
-                ReplyError(m, DBUS_ERROR_INVALID_ARGS, "no such menu item");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
+            if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
             DBusMessage* r = d.dbus_message_new_method_return(m);
             if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
             const dbus_bool_t no = FALSE;
