@@ -225,11 +225,19 @@ void LinuxPlatform::WaitForInput() {
     const int soundFd = volume_->PollFd();
     nfds_t count = 2;
     const bool sound = soundFd >= 0;
-    if (sound) fds[count++] = {soundFd, volume_->PollEvents(), 0};
+    // The sound server's answers to our own newest write are read when the
+    // loop next wakes for something else, or when they may wait no longer
+    // (see PulseVolume::AnswerWaitMs).  poll still tells of a connection
+    // that breaks meanwhile.
+    const int answerWaitMs = sound ? volume_->AnswerWaitMs(NowMs()) : -1;
+    const short readLater = answerWaitMs > 0 ? POLLIN : 0;
+    if (readLater) timeoutMs = timeoutMs < 0 ? answerWaitMs : std::min(timeoutMs, answerWaitMs);
+    if (sound) fds[count++] = {soundFd, static_cast<short>(volume_->PollEvents() & ~readLater), 0};
     const nfds_t busFirst = count;
     const int busCount = status_ ? status_->PollFds(fds + count) : 0;
     count += static_cast<nfds_t>(busCount);
     const int ready = poll(fds, count, timeoutMs);
+    if (sound && (fds[2].revents | readLater)) volume_->OnPoll(static_cast<short>(fds[2].revents | readLater));
     // A deadline of libdbus may have come with nothing to read.
     if (ready <= 0) {
         if (status_) status_->OnPoll(fds + busFirst, 0);
@@ -238,7 +246,6 @@ void LinuxPlatform::WaitForInput() {
     // The X connection's input is read by the next step.
     xReadable_ = fds[0].revents != 0;
     if (fds[1].revents) ReapChildren();
-    if (sound && fds[2].revents) volume_->OnPoll(fds[2].revents);
     if (status_) status_->OnPoll(fds + busFirst, busCount);
 }
 

@@ -24,12 +24,18 @@ bool PulseVolume::Write(std::uint32_t word) {
     }
     Put(word);
     // The step's requests leave now, not when the loop next sleeps: the
-    // server answers while the step repaints the bar and uploads it, and
-    // its answer is often there before the loop would sleep, so that the
-    // step costs one wake-up fewer.  The write and its question still go
-    // out together.
+    // sink takes the new level while the step repaints the bar and uploads
+    // it.  The write and its question still go out together, and their
+    // answers may wait for the loop's next wake-up (AnswerWaitMs).
     link_->Flush();
     return true;
+}
+
+int PulseVolume::AnswerWaitMs(std::uint64_t nowMs) {
+    if (!writing_ || waiting_ || !Ready()) return -1;
+    if (!writeSeenMs_) writeSeenMs_ = nowMs;
+    const std::uint64_t due = *writeSeenMs_ + kAnswerWaitMs;
+    return nowMs < due ? static_cast<int>(due - nowMs) : -1;
 }
 
 bool PulseVolume::Ready() const { return link_ && link_->GetState() == PulseLink::State::Ready; }
@@ -151,6 +157,7 @@ void PulseVolume::Send(std::uint32_t word) {
     PacketWriter write(kCommandSetSinkVolume);
     write.U32(sinkIndex_).String(nullptr).Volumes(VolumeFromWord(word, layout_));
     writing_ = true;
+    writeSeenMs_.reset();
     link_->Send(write, [this](bool ok, PacketReader&) { OnWritten(ok); });
     // What the sink shows after the write is asked right behind it, in the
     // same round trip: the write's own change event then needs no question.

@@ -52,6 +52,18 @@ public:
     void OnPoll(short revents) {
         if (link_) link_->OnPoll(revents);
     }
+    // How long the loop may leave the connection's input unread, in ms, at
+    // nowMs; -1: read it as soon as it comes.  The answers to our newest
+    // write tell nothing the step has not already shown (the level it
+    // wrote), so they may wait for the loop's next wake-up for something
+    // else, the next notch or the tracking tick, for up to kAnswerWaitMs
+    // after the write: a wheel turned notch by notch then costs one
+    // wake-up a notch, not two.  A word held for the write before it to be
+    // taken is never kept waiting.  The wait is counted from the first
+    // call after the write, so that a server that hangs costs one wake-up,
+    // not one every kAnswerWaitMs.
+    static constexpr int kAnswerWaitMs = 100;
+    int AnswerWaitMs(std::uint64_t nowMs);
 
 private:
     void Connect();
@@ -83,6 +95,7 @@ private:
     // newest word, sent once the server has taken the one before.
     bool writing_ = false;
     std::optional<std::uint32_t> waiting_;
+    std::optional<std::uint64_t> writeSeenMs_;  // when AnswerWaitMs first saw the write on its way
     std::unique_ptr<pulse::PulseLink> link_;  // last: its callbacks touch the members above
 };
 

@@ -305,6 +305,30 @@ TEST_F(PulseVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
     server.Expect(kCommandGetSinkInfo);
 }
 
+// The answers to our newest write may wait for the loop's next wake-up, for
+// a while counted from when the loop first asks; a word held behind that
+// write may not, nor may anything once the wait is over: a server that
+// hangs costs the loop one wake-up, not one every while.
+TEST_F(PulseVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
+    constexpr int kWait = PulseVolume::kAnswerWaitMs;
+    Serve(0x8000);
+    EXPECT_EQ(volume.AnswerWaitMs(1000), -1) << "nothing written: every answer is read at once";
+    Step(0x1000);
+    const Request first = server.Expect(kCommandSetSinkVolume);
+    server.Expect(kCommandGetSinkInfo);
+    EXPECT_EQ(volume.AnswerWaitMs(5000), kWait);
+    EXPECT_EQ(volume.AnswerWaitMs(5000 + kWait - 1), 1);
+    EXPECT_EQ(volume.AnswerWaitMs(5000 + kWait), -1);
+    EXPECT_EQ(volume.AnswerWaitMs(9000), -1) << "the wait is over for good, however long the server hangs";
+
+    Step(0x2000);  // held until the server takes the first
+    EXPECT_EQ(volume.AnswerWaitMs(9000), -1);
+    server.Reply(first.tag);
+    Pump();
+    EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
+    EXPECT_EQ(volume.AnswerWaitMs(9500), kWait) << "the held word's own write starts a fresh wait";
+}
+
 TEST_F(PulseVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
     Serve(0x8000);
     Step(0x1000);
