@@ -37,7 +37,7 @@ void TControl::MouseMove(TShiftState shift, std::int32_t x, std::int32_t y) {
 }
 
 TCanvas& TGraphicControl::Canvas() {
-    if (Parent() == nullptr) {
+    if (Parent() == nullptr || !Parent()->HasSurface()) {
         canvas_.Attach(nullptr, {}, {});
         canvas_.OnChange = nullptr;
     } else {

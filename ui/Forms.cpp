@@ -50,11 +50,18 @@ void TForm::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width, s
     height_ = height;
     if (handle_ != 0)
         Application->Platform().SetNativeWindowBounds(handle_, {left_, top_, left_ + width_, top_ + height_});
-    if (resized) {
-        surface_.SetSize(width_, height_);
+    if (!resized) return;
+    if (HasState(csLoading) || creating_) {
+        // A form being made gets its pixels once it has its size: the size
+        // it is described with is seldom the one it is shown at, and a
+        // buffer of the first would stay behind in the heap.
+        surfacePending_ = true;
         AlignControls();
-        PaintWindow();
+        return;
     }
+    surface_.SetSize(width_, height_);
+    AlignControls();
+    PaintWindow();
 }
 
 plat::Handle TForm::Handle() {
@@ -99,7 +106,10 @@ void TForm::Close() {
 }
 
 void TForm::AfterConstruction() {
+    creating_ = true;
     if (OnCreate) OnCreate(this);
+    creating_ = false;
+    if (surfacePending_) PaintWindow();
 }
 
 void TForm::SurfaceChanged(const TRect& r) {
@@ -110,11 +120,19 @@ void TForm::SurfaceChanged(const TRect& r) {
 }
 
 void TForm::Present(const TRect& changed) {
+    if (surfacePending_) {
+        PaintWindow();  // presents it all
+        return;
+    }
     if (handle_ != 0 && changed.right > changed.left)
         Application->Platform().Present(handle_, surface_.View(), changed);
 }
 
 void TForm::PaintWindow() {
+    if (surfacePending_) {
+        surfacePending_ = false;
+        surface_.SetSize(width_, height_);
+    }
     ++paintDepth_;
     TCanvas background;
     background.Attach(&surface_, {0, 0}, {0, 0, width_, height_});

@@ -100,6 +100,9 @@ public:
     // Drawing.
     TSurface& Surface() { return surface_; }
     const TSurface& Surface() const { return surface_; }
+    // False while the form is being made and its pixels wait for its size:
+    // what controls would draw then is drawn again once they exist.
+    bool HasSurface() const { return !surfacePending_; }
     void SurfaceChanged(const TRect& r);
     // Repaints the background and every control, bottom first.
     void PaintWindow();
@@ -126,6 +129,8 @@ private:
     std::int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::int32_t wheelAccumulator_ = 0;
     int paintDepth_ = 0;
+    bool creating_ = false;        // OnCreate is running
+    bool surfacePending_ = false;  // sized while being made: the pixels come with the first paint
     TRect pendingChange_;
     TSurface surface_;
     std::vector<TControl*> controls_;
