@@ -336,8 +336,11 @@ sni_measure() {
     # No XEmbed tray: the icon becomes the item.  Another X client stays,
     # as on any desktop (trayer was one): without it the X libraries' pages
     # would count as wendrel's private memory only because no one else
-    # happens to map them here.
-    xprop -root -spy WENDREL_NOTHING >/dev/null 2>&1 &
+    # happens to map them here.  It is an idle window of x11-utils that,
+    # like trayer, maps both X libraries wendrel maps (libX11 and libXext).
+    # xprop, which maps only libX11 and touches little of it, left about
+    # 200 KiB of those pages to wendrel alone.
+    xmessage -geometry -0-0 "a neighbour" >/dev/null 2>&1 &
     DESKTOP_PIDS+=($!)
     desktop_kill "$DESKTOP_TRAY_PID"
     local k pid ms times=()
