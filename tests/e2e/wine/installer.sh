@@ -234,7 +234,11 @@ check "the autostart choice, on until cleared, was cleared: no Run entry" [ -z "
 check "the Start-menu shortcut is still there" [ -f "$lnk" ]
 check "the help viewer, which held the old WRHelp.chm open, was closed" [ -z "$(help_viewer)" ]
 
-# The help is open again when the user uninstalls.
+# The help is open again when the user uninstalls.  The pointer comes to the
+# new icon and rests there, as a user's does before a double-click, and the
+# icon is found where it docked this time.
+wait_for 30 hover_icon
+read -r cx cy <<<"$(geometry "$(icon_window)" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }')"
 choose_help 07-help
 check "Help opens the viewer again" viewer_window
 

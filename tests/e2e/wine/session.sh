@@ -126,7 +126,7 @@ viewer_window() { xwininfo -root -tree | grep -q '"Wendrel Help": ("hh\.exe"'; }
 # viewer (its process id, empty when none came).  Shots NAME-chosen, NAME.
 choose_help() {  # choose_help NAME
     viewer=
-    open_menu || return 1
+    open_menu || { note "$1: no menu came on a double-click at $cx,$cy"; shot "$1-no-menu"; return 1; }
     # Help is the second item, one item (17 px in Wine's menu) below About,
     # which stands 12 px below the menu's top edge.
     xdotool mousemove $((mx + mw / 2)) $((my + 12 + 17))
@@ -136,5 +136,7 @@ choose_help() {  # choose_help NAME
     for _ in $(seq 100); do viewer=$(help_viewer); [ -n "$viewer" ] && break; sleep 0.2; done
     for _ in $(seq 100); do viewer_window && break; sleep 0.2; done
     shot "$1"
+    [ -n "$viewer" ] || note "$1: no viewer process came in 20 s after Help was clicked"
+    [ -z "$viewer" ] || viewer_window || note "$1: the viewer ($viewer) runs but shows no \"Wendrel Help\" window"
     [ -n "$viewer" ]
 }
