@@ -160,7 +160,8 @@ wait_for 30 hover_icon
 shot 01-installed
 check "resting the pointer on its icon shows the level window" form_shown
 # Help from its menu: the help file installed beside it.
-read -r cx cy <<<"$(geometry "$(icon_window)" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }')"
+icon_centre() { geometry "$(icon_window)" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }'; }
+read -r cx cy <<<"$(icon_centre)"
 choose_help 01-help
 viewer_on_installed() { [ -n "$viewer" ] && ps -o args= -p "$viewer" | grep -q -i -F "$win_dir\\WRHelp.chm"; }
 check "its Help opens the installed WRHelp.chm in the HTML Help viewer" viewer_on_installed
@@ -238,7 +239,7 @@ check "the help viewer, which held the old WRHelp.chm open, was closed" [ -z "$(
 # new icon and rests there, as a user's does before a double-click, and the
 # icon is found where it docked this time.
 wait_for 30 hover_icon
-read -r cx cy <<<"$(geometry "$(icon_window)" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }')"
+read -r cx cy <<<"$(icon_centre)"
 choose_help 07-help
 check "Help opens the viewer again" viewer_window
 
