@@ -146,6 +146,9 @@ struct IconImage {
 struct MenuEntry {
     std::uint32_t command = 0;  // returned when chosen; 0 marks a separator
     std::string caption;        // "-" for a separator
+
+    // Either mark makes a separator: every backend draws and reports it the same way.
+    bool IsSeparator() const { return command == 0 || caption == "-"; }
 };
 
 // The master volume as a device reports it.

@@ -18,15 +18,13 @@ namespace {
 constexpr int kSeparatorHeight = 7;
 constexpr int kTextLeft = 22;
 
-bool IsSeparator(const MenuEntry& e) { return e.command == 0 || e.caption == "-"; }
-
 }  // namespace
 
 std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& entries, Point at) {
     // The user has already chosen in a status-notifier host's own menu.
     if (const std::uint32_t chosen = std::exchange(hostMenuChoice_, 0); chosen != 0) {
         const bool offered = std::any_of(entries.begin(), entries.end(), [&](const MenuEntry& e) {
-            return e.command == chosen && !IsSeparator(e);
+            return e.command == chosen && !e.IsSeparator();
         });
         return offered ? chosen : 0;
     }
@@ -41,8 +39,8 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
     int width = 0;
     for (const auto& e : entries) {
         tops.push_back(height);
-        height += IsSeparator(e) ? kSeparatorHeight : itemHeight;
-        if (!IsSeparator(e)) width = std::max(width, TextWidth(e.caption));
+        height += e.IsSeparator() ? kSeparatorHeight : itemHeight;
+        if (!e.IsSeparator()) width = std::max(width, TextWidth(e.caption));
     }
     height += 3;
     width = std::max(width + kTextLeft + 30, 100);
@@ -59,8 +57,8 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
     auto itemAt = [&](int px, int py) {
         if (px < 0 || px >= width) return -1;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const int h = IsSeparator(entries[i]) ? kSeparatorHeight : itemHeight;
-            if (py >= tops[i] && py < tops[i] + h) return IsSeparator(entries[i]) ? -1 : static_cast<int>(i);
+            const int h = entries[i].IsSeparator() ? kSeparatorHeight : itemHeight;
+            if (py >= tops[i] && py < tops[i] + h) return entries[i].IsSeparator() ? -1 : static_cast<int>(i);
         }
         return -1;
     };
@@ -73,7 +71,7 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
         XSetForeground(d, gc.get(), Pixel(0x979797));
         XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (IsSeparator(entries[i])) {
+            if (entries[i].IsSeparator()) {
                 XSetForeground(d, gc.get(), Pixel(0xD7D7D7));
                 const int ly = tops[i] + kSeparatorHeight / 2;
                 XDrawLine(d, w, gc.get(), kTextLeft - 2, ly, width - 4, ly);
@@ -99,7 +97,7 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
         int i = hot;
         for (int k = 0; k < n; ++k) {
             i = i < 0 ? (dir > 0 ? 0 : n - 1) : (i + dir + n) % n;
-            if (!IsSeparator(entries[static_cast<std::size_t>(i)])) break;
+            if (!entries[static_cast<std::size_t>(i)].IsSeparator()) break;
         }
         setHot(i);
     };

@@ -441,7 +441,7 @@ struct StatusItem::Impl {
             entry("children-display", [&](DBusMessageIter* e) { VariantString(e, "submenu"); });
         } else {
             const MenuEntry& m = menu[static_cast<std::size_t>(id - 1)];
-            if (m.command == 0 || m.caption == "-") {
+            if (m.IsSeparator()) {
                 entry("type", [&](DBusMessageIter* e) { VariantString(e, "separator"); });
             } else {
                 entry("label", [&](DBusMessageIter* e) { VariantString(e, MenuLabel(m.caption)); });
@@ -681,7 +681,7 @@ struct StatusItem::Impl {
             const std::string name = Str(&in);
             if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
             const MenuEntry* e = id == 0 ? nullptr : &menu[static_cast<std::size_t>(id - 1)];
-            const bool separator = e && (e->command == 0 || e->caption == "-");
+            const bool separator = e && e->IsSeparator();
             const bool known = id == 0 ? name == "children-display"
                                : separator ? name == "type" || name == "visible"
                                            : name == "label" || name == "enabled" || name == "visible";

@@ -17,7 +17,7 @@ std::uint32_t Win32Platform::TrackMenu(Handle owner, const std::vector<MenuEntry
     UniqueMenu menu(::CreatePopupMenu());
     if (!menu) return 0;
     for (const MenuEntry& e : entries) {
-        if (e.command == 0 || e.caption == "-")
+        if (e.IsSeparator())
             ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
         else
             ::AppendMenuW(menu.get(), MF_STRING, e.command, Widen(e.caption).c_str());
