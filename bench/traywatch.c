@@ -109,9 +109,7 @@ static int contains(const Window *set, int n, Window w) {
     return 0;
 }
 
-static int foreign(const struct tray_tree *t, Window w) {
-    return (w & t->client_mask) != (t->tray & t->client_mask);
-}
+static int foreign(const struct tray_tree *t, Window w) { return (w & t->client_mask) != (t->tray & t->client_mask); }
 
 /* Listens to w and everything below it.  A window of another client found
  * inside is an icon: from before the launch while starting, else the new one. */
@@ -189,15 +187,12 @@ static int dock(Display *d, Window tray, int stop, int timeout_ms, char **argv) 
     XEvent ev;
     while (ms < 0 && next_event(d, &ev, deadline, pid)) {
         switch (ev.type) {
-        case CreateNotify:
-            follow(d, &t, ev.xcreatewindow.window, 0);
-            break;
+        case CreateNotify: follow(d, &t, ev.xcreatewindow.window, 0); break;
         case ReparentNotify:
             /* reported to the old parent too: only taking in counts */
             if (ev.xreparent.event == ev.xreparent.parent) follow(d, &t, ev.xreparent.window, 0);
             break;
-        default:
-            break;
+        default: break;
         }
         /* any map in the tree may be the last one the icon waited for */
         for (int i = 0; i < t.icon_count && ms < 0; ++i)
@@ -372,15 +367,17 @@ int main(int argc, char **argv) {
     const int docking = strcmp(argv[1], "dock") == 0;
     if (docking) {
         for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
-            if (strcmp(argv[i], "--stop") == 0) stop = 1;
+            if (strcmp(argv[i], "--stop") == 0)
+                stop = 1;
             else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc && atoi(argv[i + 1]) > 0)
                 timeout_ms = atoi(argv[++i]);
-            else return usage();
+            else
+                return usage();
         }
         if (i + 1 >= argc) return usage();
-    } else if (strcmp(argv[1], "hover") == 0 ? argc != 3
+    } else if (strcmp(argv[1], "hover") == 0                                     ? argc != 3
                : strcmp(argv[1], "hotkey") == 0 || strcmp(argv[1], "wheel") == 0 ? argc != 4
-                                                                                   : 1) {
+                                                                                 : 1) {
         return usage();
     }
     Display *d = XOpenDisplay(NULL);

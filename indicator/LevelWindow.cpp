@@ -13,8 +13,8 @@ namespace wendrel {
 using namespace ui;
 
 namespace {
-const std::string hintText = std::string(kProductName) + "\r\n" + kCopyrightLine + "\r\n" + kContactAddress +
-                             "\r\n" + kWebAddress;
+const std::string hintText =
+    std::string(kProductName) + "\r\n" + kCopyrightLine + "\r\n" + kContactAddress + "\r\n" + kWebAddress;
 }
 
 const char* const kSkinHint = hintText.c_str();

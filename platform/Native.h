@@ -1,4 +1,6 @@
 #pragma once
-#include "platform/Platform.h"
 #include <memory>
-namespace wendrel::plat { std::unique_ptr<Platform> MakeNativePlatform(); }
+#include "platform/Platform.h"
+namespace wendrel::plat {
+std::unique_ptr<Platform> MakeNativePlatform();
+}

@@ -33,12 +33,12 @@ struct Rect {
 
 // Message identifiers, with their Win32 values.
 enum : std::uint32_t {
-    kMsgActivate = 0x0006,      // wParam: 1 the window became active, 0 it lost activation
-    kMsgPaint = 0x000F,         // the window's pixels must be presented again
-    kMsgClose = 0x0010,         // a close request from the window system
-    kMsgQuit = 0x0012,          // ends the message loop; never dispatched
-    kMsgTimer = 0x0113,         // wParam: timer id; lParam: the TimerProc, or 0
-    kMsgMouseMove = 0x0200,     // lParam: client x (low 16, signed), y (high 16, signed)
+    kMsgActivate = 0x0006,   // wParam: 1 the window became active, 0 it lost activation
+    kMsgPaint = 0x000F,      // the window's pixels must be presented again
+    kMsgClose = 0x0010,      // a close request from the window system
+    kMsgQuit = 0x0012,       // ends the message loop; never dispatched
+    kMsgTimer = 0x0113,      // wParam: timer id; lParam: the TimerProc, or 0
+    kMsgMouseMove = 0x0200,  // lParam: client x (low 16, signed), y (high 16, signed)
     kMsgLButtonDown = 0x0201,
     kMsgLButtonUp = 0x0202,
     kMsgLButtonDblClk = 0x0203,
@@ -48,11 +48,11 @@ enum : std::uint32_t {
     kMsgMButtonDown = 0x0207,
     kMsgMButtonUp = 0x0208,
     kMsgMButtonDblClk = 0x0209,
-    kMsgMouseWheel = 0x020A,    // wParam high 16 bits: signed delta, 120 per notch
-    kMsgMouseLeave = 0x02A3,    // the pointer left the window's client area
-    kMsgHotKey = 0x0312,        // wParam: hot-key id
-    kMsgVolumeChanged = 0x03D1, // the master level or the default device changed (as MM_MIXM_CONTROL_CHANGE)
-    kMsgTrayIcon = 0x0400 + 1,  // tray callback; wParam: icon id; lParam: a mouse message above
+    kMsgMouseWheel = 0x020A,         // wParam high 16 bits: signed delta, 120 per notch
+    kMsgMouseLeave = 0x02A3,         // the pointer left the window's client area
+    kMsgHotKey = 0x0312,             // wParam: hot-key id
+    kMsgVolumeChanged = 0x03D1,      // the master level or the default device changed (as MM_MIXM_CONTROL_CHANGE)
+    kMsgTrayIcon = 0x0400 + 1,       // tray callback; wParam: icon id; lParam: a mouse message above
     kMsgTrayRestarted = 0x0400 + 2,  // the tray host came (back): icons must be added again
 };
 
@@ -69,7 +69,11 @@ enum : std::uint32_t {
 };
 
 // Key state bits carried in wParam of mouse messages (Win32 MK_*).
-enum : std::uint32_t { kKeyShift = 0x04, kKeyControl = 0x08, kKeyAlt = 0x1000 };  // Alt is ours: Win32 has no MK_ bit for it
+enum : std::uint32_t {
+    kKeyShift = 0x04,
+    kKeyControl = 0x08,
+    kKeyAlt = 0x1000
+};  // Alt is ours: Win32 has no MK_ bit for it
 
 // Hot-key modifiers and keys, with their Win32 values.
 enum : std::uint32_t { kModAlt = 0x0001 };
@@ -111,7 +115,7 @@ enum class WindowKind {
 
 struct FormStyle {
     bool topmost = false;
-    bool layered = false;       // drawn with a constant opacity
+    bool layered = false;  // drawn with a constant opacity
     std::uint8_t opacity = 255;
 };
 
@@ -188,8 +192,8 @@ public:
     virtual std::uint32_t TickCount() = 0;
 
     // Windows.
-    virtual Handle CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds,
-                                      const FormStyle& style, Handle owner) = 0;
+    virtual Handle CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds, const FormStyle& style,
+                                      Handle owner) = 0;
     virtual void DestroyNativeWindow(Handle window) = 0;
     virtual void ShowNativeWindow(Handle window, ShowCommand command) = 0;
     virtual bool IsNativeWindowVisible(Handle window) = 0;

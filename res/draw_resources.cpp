@@ -31,217 +31,214 @@ namespace {
 // ---------------------------------------------------------------- basics
 
 struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-  friend auto operator<=>(const Rgb&, const Rgb&) = default;
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+    friend auto operator<=>(const Rgb&, const Rgb&) = default;
 };
 
 struct Rgba {
-  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
 struct Image {
-  int w = 0, h = 0;
-  std::vector<Rgb> px;
-  Image(int width, int height, Rgb fill) : w(width), h(height), px(std::size_t(width) * height, fill) {}
-  Rgb& at(int x, int y) { return px[std::size_t(y) * w + x]; }
-  const Rgb& at(int x, int y) const { return px[std::size_t(y) * w + x]; }
+    int w = 0, h = 0;
+    std::vector<Rgb> px;
+    Image(int width, int height, Rgb fill) : w(width), h(height), px(std::size_t(width) * height, fill) {}
+    Rgb& at(int x, int y) { return px[std::size_t(y) * w + x]; }
+    const Rgb& at(int x, int y) const { return px[std::size_t(y) * w + x]; }
 };
 
 [[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "draw_resources: %s\n", what.c_str());
-  std::exit(1);
+    std::fprintf(stderr, "draw_resources: %s\n", what.c_str());
+    std::exit(1);
 }
 
 void check(bool ok, const std::string& what) {
-  if (!ok) fail("check failed: " + what);
+    if (!ok) fail("check failed: " + what);
 }
 
 using Bytes = std::vector<std::uint8_t>;
 
 void put16(Bytes& b, unsigned v) {
-  b.push_back(std::uint8_t(v & 0xFF));
-  b.push_back(std::uint8_t((v >> 8) & 0xFF));
+    b.push_back(std::uint8_t(v & 0xFF));
+    b.push_back(std::uint8_t((v >> 8) & 0xFF));
 }
 void put32(Bytes& b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b, v >> 16);
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
 }
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) fail("cannot write " + path.string());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) fail("cannot write " + path.string());
 }
 
-int clampInt(double v, int lo, int hi) {
-  return std::clamp(int(std::lround(v)), lo, hi);
-}
+int clampInt(double v, int lo, int hi) { return std::clamp(int(std::lround(v)), lo, hi); }
 
 // 96 dpi in pixels per metre, as Windows writes it.
 constexpr std::uint32_t kPelsPerMeter96 = 3780;
 
 // BITMAPINFOHEADER for an uncompressed bottom-up bitmap.
 void putInfoHeader(Bytes& b, int w, int h, int bits, std::uint32_t imageSize, std::uint32_t colours) {
-  put32(b, 40);
-  put32(b, std::uint32_t(w));
-  put32(b, std::uint32_t(h));
-  put16(b, 1);
-  put16(b, unsigned(bits));
-  put32(b, 0);  // BI_RGB
-  put32(b, imageSize);
-  put32(b, kPelsPerMeter96);
-  put32(b, kPelsPerMeter96);
-  put32(b, colours);
-  put32(b, 0);
+    put32(b, 40);
+    put32(b, std::uint32_t(w));
+    put32(b, std::uint32_t(h));
+    put16(b, 1);
+    put16(b, unsigned(bits));
+    put32(b, 0);  // BI_RGB
+    put32(b, imageSize);
+    put32(b, kPelsPerMeter96);
+    put32(b, kPelsPerMeter96);
+    put32(b, colours);
+    put32(b, 0);
 }
 
 void putFileHeader(Bytes& b, std::uint32_t fileSize, std::uint32_t pixelOffset) {
-  b.push_back('B');
-  b.push_back('M');
-  put32(b, fileSize);
-  put32(b, 0);
-  put32(b, pixelOffset);
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, fileSize);
+    put32(b, 0);
+    put32(b, pixelOffset);
 }
 
 Bytes bmp24(const Image& img) {
-  const std::uint32_t stride = (std::uint32_t(img.w) * 3 + 3) & ~3u;
-  const std::uint32_t imageSize = stride * std::uint32_t(img.h);
-  Bytes b;
-  putFileHeader(b, 14 + 40 + imageSize, 14 + 40);
-  putInfoHeader(b, img.w, img.h, 24, imageSize, 0);
-  for (int y = img.h - 1; y >= 0; --y) {
-    std::uint32_t n = 0;
-    for (int x = 0; x < img.w; ++x, n += 3) {
-      const Rgb c = img.at(x, y);
-      b.push_back(c.b);
-      b.push_back(c.g);
-      b.push_back(c.r);
+    const std::uint32_t stride = (std::uint32_t(img.w) * 3 + 3) & ~3u;
+    const std::uint32_t imageSize = stride * std::uint32_t(img.h);
+    Bytes b;
+    putFileHeader(b, 14 + 40 + imageSize, 14 + 40);
+    putInfoHeader(b, img.w, img.h, 24, imageSize, 0);
+    for (int y = img.h - 1; y >= 0; --y) {
+        std::uint32_t n = 0;
+        for (int x = 0; x < img.w; ++x, n += 3) {
+            const Rgb c = img.at(x, y);
+            b.push_back(c.b);
+            b.push_back(c.g);
+            b.push_back(c.r);
+        }
+        for (; n < stride; ++n) b.push_back(0);
     }
-    for (; n < stride; ++n) b.push_back(0);
-  }
-  return b;
+    return b;
 }
 
 // A 256-entry palette built from an image's colours, in order of first use
 // (top-left first), with black at index 0 so that the masked-out pixels of
 // an icon can point at it.
 struct Indexed {
-  std::array<Rgb, 256> palette{};
-  std::vector<std::uint8_t> index;
+    std::array<Rgb, 256> palette{};
+    std::vector<std::uint8_t> index;
 };
 
 Indexed toIndexed(const Image& img) {
-  Indexed out;
-  std::map<Rgb, int> seen;
-  seen[Rgb{0, 0, 0}] = 0;
-  int used = 1;
-  out.index.reserve(img.px.size());
-  for (const Rgb& c : img.px) {
-    auto it = seen.find(c);
-    if (it == seen.end()) {
-      check(used < 256, "at most 256 colours in a palettised picture");
-      out.palette[std::size_t(used)] = c;
-      it = seen.emplace(c, used++).first;
+    Indexed out;
+    std::map<Rgb, int> seen;
+    seen[Rgb{0, 0, 0}] = 0;
+    int used = 1;
+    out.index.reserve(img.px.size());
+    for (const Rgb& c : img.px) {
+        auto it = seen.find(c);
+        if (it == seen.end()) {
+            check(used < 256, "at most 256 colours in a palettised picture");
+            out.palette[std::size_t(used)] = c;
+            it = seen.emplace(c, used++).first;
+        }
+        out.index.push_back(std::uint8_t(it->second));
     }
-    out.index.push_back(std::uint8_t(it->second));
-  }
-  return out;
+    return out;
 }
 
 void putPalette(Bytes& b, const Indexed& ix) {
-  for (const Rgb& c : ix.palette) {
-    b.push_back(c.b);
-    b.push_back(c.g);
-    b.push_back(c.r);
-    b.push_back(0);
-  }
+    for (const Rgb& c : ix.palette) {
+        b.push_back(c.b);
+        b.push_back(c.g);
+        b.push_back(c.r);
+        b.push_back(0);
+    }
 }
 
 void putIndexRows(Bytes& b, const Image& img, const Indexed& ix) {
-  const int stride = (img.w + 3) & ~3;
-  for (int y = img.h - 1; y >= 0; --y) {
-    for (int x = 0; x < stride; ++x)
-      b.push_back(x < img.w ? ix.index[std::size_t(y) * img.w + x] : 0);
-  }
+    const int stride = (img.w + 3) & ~3;
+    for (int y = img.h - 1; y >= 0; --y) {
+        for (int x = 0; x < stride; ++x) b.push_back(x < img.w ? ix.index[std::size_t(y) * img.w + x] : 0);
+    }
 }
 
 Bytes bmp8(const Image& img) {
-  const Indexed ix = toIndexed(img);
-  const std::uint32_t imageSize = std::uint32_t((img.w + 3) & ~3) * std::uint32_t(img.h);
-  const std::uint32_t offset = 14 + 40 + 256 * 4;
-  Bytes b;
-  putFileHeader(b, offset + imageSize, offset);
-  putInfoHeader(b, img.w, img.h, 8, imageSize, 256);
-  putPalette(b, ix);
-  putIndexRows(b, img, ix);
-  return b;
+    const Indexed ix = toIndexed(img);
+    const std::uint32_t imageSize = std::uint32_t((img.w + 3) & ~3) * std::uint32_t(img.h);
+    const std::uint32_t offset = 14 + 40 + 256 * 4;
+    Bytes b;
+    putFileHeader(b, offset + imageSize, offset);
+    putInfoHeader(b, img.w, img.h, 8, imageSize, 256);
+    putPalette(b, ix);
+    putIndexRows(b, img, ix);
+    return b;
 }
 
 // A one-image .ico: 8 bits per pixel with a 256-colour palette and an AND
 // mask.  Pixels of colour `transparent` are masked out and drawn as black in
 // the colour part, as the system expects of a masked icon.
 Bytes ico8(Image img, Rgb transparent) {
-  std::vector<bool> clear(img.px.size());
-  for (std::size_t i = 0; i < img.px.size(); ++i) {
-    clear[i] = img.px[i] == transparent;
-    if (clear[i]) img.px[i] = Rgb{0, 0, 0};
-  }
-  const Indexed ix = toIndexed(img);
-  const std::uint32_t xorSize = std::uint32_t((img.w + 3) & ~3) * std::uint32_t(img.h);
-  const std::uint32_t maskStride = std::uint32_t(((img.w + 31) / 32) * 4);
-  const std::uint32_t andSize = maskStride * std::uint32_t(img.h);
-  const std::uint32_t dataSize = 40 + 256 * 4 + xorSize + andSize;
-  Bytes b;
-  put16(b, 0);
-  put16(b, 1);  // icon
-  put16(b, 1);  // one image
-  b.push_back(std::uint8_t(img.w));
-  b.push_back(std::uint8_t(img.h));
-  b.push_back(0);  // 256 colours or more
-  b.push_back(0);
-  put16(b, 1);  // planes
-  put16(b, 8);  // bits per pixel
-  put32(b, dataSize);
-  put32(b, 6 + 16);
-  putInfoHeader(b, img.w, img.h * 2, 8, xorSize + andSize, 256);
-  putPalette(b, ix);
-  putIndexRows(b, img, ix);
-  for (int y = img.h - 1; y >= 0; --y) {
-    for (std::uint32_t byte = 0; byte < maskStride; ++byte) {
-      std::uint8_t bits = 0;
-      for (int bit = 0; bit < 8; ++bit) {
-        const int x = int(byte) * 8 + bit;
-        if (x < img.w && clear[std::size_t(y) * img.w + x]) bits |= std::uint8_t(0x80 >> bit);
-      }
-      b.push_back(bits);
+    std::vector<bool> clear(img.px.size());
+    for (std::size_t i = 0; i < img.px.size(); ++i) {
+        clear[i] = img.px[i] == transparent;
+        if (clear[i]) img.px[i] = Rgb{0, 0, 0};
     }
-  }
-  check(b.size() == 6 + 16 + dataSize, "icon size adds up");
-  return b;
+    const Indexed ix = toIndexed(img);
+    const std::uint32_t xorSize = std::uint32_t((img.w + 3) & ~3) * std::uint32_t(img.h);
+    const std::uint32_t maskStride = std::uint32_t(((img.w + 31) / 32) * 4);
+    const std::uint32_t andSize = maskStride * std::uint32_t(img.h);
+    const std::uint32_t dataSize = 40 + 256 * 4 + xorSize + andSize;
+    Bytes b;
+    put16(b, 0);
+    put16(b, 1);  // icon
+    put16(b, 1);  // one image
+    b.push_back(std::uint8_t(img.w));
+    b.push_back(std::uint8_t(img.h));
+    b.push_back(0);  // 256 colours or more
+    b.push_back(0);
+    put16(b, 1);  // planes
+    put16(b, 8);  // bits per pixel
+    put32(b, dataSize);
+    put32(b, 6 + 16);
+    putInfoHeader(b, img.w, img.h * 2, 8, xorSize + andSize, 256);
+    putPalette(b, ix);
+    putIndexRows(b, img, ix);
+    for (int y = img.h - 1; y >= 0; --y) {
+        for (std::uint32_t byte = 0; byte < maskStride; ++byte) {
+            std::uint8_t bits = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int x = int(byte) * 8 + bit;
+                if (x < img.w && clear[std::size_t(y) * img.w + x]) bits |= std::uint8_t(0x80 >> bit);
+            }
+            b.push_back(bits);
+        }
+    }
+    check(b.size() == 6 + 16 + dataSize, "icon size adds up");
+    return b;
 }
 
 Bytes png(int w, int h, const std::vector<Rgba>& px) {
-  Bytes out;
-  auto sink = [](void* ctx, void* data, int size) {
-    auto* o = static_cast<Bytes*>(ctx);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    o->insert(o->end(), p, p + size);
-  };
-  if (!stbi_write_png_to_func(sink, &out, w, h, 4, px.data(), w * 4)) fail("cannot encode PNG");
-  return out;
+    Bytes out;
+    auto sink = [](void* ctx, void* data, int size) {
+        auto* o = static_cast<Bytes*>(ctx);
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        o->insert(o->end(), p, p + size);
+    };
+    if (!stbi_write_png_to_func(sink, &out, w, h, 4, px.data(), w * 4)) fail("cannot encode PNG");
+    return out;
 }
 
 struct Canvas {
-  int w, h;
-  std::vector<Rgba> px;
-  Canvas(int width, int height) : w(width), h(height), px(std::size_t(width) * height) {}
-  Rgba& at(int x, int y) { return px[std::size_t(y) * w + x]; }
-  void fill(int x0, int y0, int x1, int y1, Rgba c) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) at(x, y) = c;
-  }
+    int w, h;
+    std::vector<Rgba> px;
+    Canvas(int width, int height) : w(width), h(height), px(std::size_t(width) * height) {}
+    Rgba& at(int x, int y) { return px[std::size_t(y) * w + x]; }
+    void fill(int x0, int y0, int x1, int y1, Rgba c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) at(x, y) = c;
+    }
 };
 
 // ------------------------------------------------------------------- skin
@@ -257,29 +254,28 @@ constexpr Rgb kWhite{255, 255, 255};
 // the level window.  Column 3 of row 9 is left out on purpose: a one-pixel
 // hole through the magnet.
 struct Span {
-  int from, to;
+    int from, to;
 };
 struct OutlineRow {
-  int row;
-  std::vector<Span> spans;
+    int row;
+    std::vector<Span> spans;
 };
 const std::vector<OutlineRow>& outline() {
-  static const std::vector<OutlineRow> rows = {
-      {2, {{13, 17}}},  {3, {{11, 19}}},  {4, {{10, 20}}}, {5, {{4, 21}}},   {6, {{3, 22}}},
-      {7, {{2, 23}}},   {8, {{1, 23}}},   {9, {{1, 2}, {4, 24}}},           {10, {{1, 24}}},
-      {11, {{1, 24}}},  {12, {{1, 24}}},  {13, {{1, 24}}}, {14, {{1, 24}}},  {15, {{2, 24}}},
-      {16, {{4, 24}}},  {17, {{5, 23}}},  {18, {{5, 23}}}, {19, {{5, 22}}},  {20, {{5, 22}}},
-      {21, {{6, 21}}},  {22, {{6, 20}}},  {23, {{7, 19}}}, {24, {{8, 18}}},  {25, {{10, 16}}},
-  };
-  return rows;
+    static const std::vector<OutlineRow> rows = {
+        {2, {{13, 17}}}, {3, {{11, 19}}},        {4, {{10, 20}}}, {5, {{4, 21}}},  {6, {{3, 22}}},  {7, {{2, 23}}},
+        {8, {{1, 23}}},  {9, {{1, 2}, {4, 24}}}, {10, {{1, 24}}}, {11, {{1, 24}}}, {12, {{1, 24}}}, {13, {{1, 24}}},
+        {14, {{1, 24}}}, {15, {{2, 24}}},        {16, {{4, 24}}}, {17, {{5, 23}}}, {18, {{5, 23}}}, {19, {{5, 22}}},
+        {20, {{5, 22}}}, {21, {{6, 21}}},        {22, {{6, 20}}}, {23, {{7, 19}}}, {24, {{8, 18}}}, {25, {{10, 16}}},
+    };
+    return rows;
 }
 
 bool inOutline(int x, int y) {
-  for (const OutlineRow& r : outline())
-    if (r.row == y)
-      for (const Span& s : r.spans)
-        if (x >= s.from && x <= s.to) return true;
-  return false;
+    for (const OutlineRow& r : outline())
+        if (r.row == y)
+            for (const Span& s : r.spans)
+                if (x >= s.from && x <= s.to) return true;
+    return false;
 }
 
 // Figures the finished skin is held to.
@@ -296,8 +292,8 @@ constexpr int kKeyPixels = 352;
 // position on the blue-violet ramp for the tinted ones.
 enum class Part { Magnet, Rim, Cone, Dome, Crescent };
 struct Shade {
-  Part part;
-  double v;
+    Part part;
+    double v;
 };
 
 bool tinted(Part p) { return p == Part::Magnet || p == Part::Crescent; }
@@ -312,78 +308,78 @@ constexpr double kDomeCx = 12.2, kDomeCy = 12.6, kDomeR = 3.5;
 constexpr double kShadowCx = 12.4, kShadowCy = 13.9, kShadowR = 4.3;
 
 double rimEllipse(double px, double py) {
-  const double dx = px - kRimCx, dy = py - kRimCy;
-  const double c = std::cos(kRimLean), s = std::sin(kRimLean);
-  const double u = dx * c + dy * s, v = -dx * s + dy * c;
-  return std::sqrt((u / kRimRx) * (u / kRimRx) + (v / kRimRy) * (v / kRimRy));
+    const double dx = px - kRimCx, dy = py - kRimCy;
+    const double c = std::cos(kRimLean), s = std::sin(kRimLean);
+    const double u = dx * c + dy * s, v = -dx * s + dy * c;
+    return std::sqrt((u / kRimRx) * (u / kRimRx) + (v / kRimRy) * (v / kRimRy));
 }
 
 Shade shadeSpeaker(int x, int y) {
-  const double px = x + 0.5, py = y + 0.5;
-  const double e = rimEllipse(px, py);
-  // Light comes from the upper left.
-  const double lx = -0.6, ly = -0.8;
+    const double px = x + 0.5, py = y + 0.5;
+    const double e = rimEllipse(px, py);
+    // Light comes from the upper left.
+    const double lx = -0.6, ly = -0.8;
 
-  if (e > 0.93 && px < 9.0 && py < 17.5) {
-    // Magnet: a cylinder lying on its side behind the cone, lit from above;
-    // t runs 0 (shadow) .. 1 (highlight) across its height.
-    const double h = (py - 5.0) / 12.0;  // 0 at top, 1 at bottom
-    double t = 1.0 - std::abs(h - 0.22) * 1.7;
-    t -= 0.10 * (px - 1.0) / 8.0;
-    // The back face of the cylinder, seen edge-on at the far left.
-    if (px < 2.2) t = 0.30 + 0.25 * (1.0 - h);
-    return {Part::Magnet, std::clamp(t, 0.0, 1.0)};
-  }
-  if (e > 0.78) {
-    // Rim: a rolled surround.  Across the band its surface turns from facing
-    // the centre (inner lip) to facing away (outer edge); it is bright where
-    // that surface faces the light.
-    const double dx = px - kRimCx, dy = py - kRimCy;
+    if (e > 0.93 && px < 9.0 && py < 17.5) {
+        // Magnet: a cylinder lying on its side behind the cone, lit from above;
+        // t runs 0 (shadow) .. 1 (highlight) across its height.
+        const double h = (py - 5.0) / 12.0;  // 0 at top, 1 at bottom
+        double t = 1.0 - std::abs(h - 0.22) * 1.7;
+        t -= 0.10 * (px - 1.0) / 8.0;
+        // The back face of the cylinder, seen edge-on at the far left.
+        if (px < 2.2) t = 0.30 + 0.25 * (1.0 - h);
+        return {Part::Magnet, std::clamp(t, 0.0, 1.0)};
+    }
+    if (e > 0.78) {
+        // Rim: a rolled surround.  Across the band its surface turns from facing
+        // the centre (inner lip) to facing away (outer edge); it is bright where
+        // that surface faces the light.
+        const double dx = px - kRimCx, dy = py - kRimCy;
+        const double len = std::max(1e-9, std::hypot(dx, dy));
+        const double outward = (dx * lx + dy * ly) / len;               // +1 on the upper-left side
+        const double across = std::clamp((e - 0.78) / 0.24, 0.0, 1.0);  // 0 inner lip .. 1 outer edge
+        const double normal = (across - 0.45) * 2.0;                    // -0.9 inner .. +1.1 outer
+        return {Part::Rim, 78.0 + 36.0 * outward * normal - 10.0 * across};
+    }
+    const double ddx = px - kDomeCx, ddy = py - kDomeCy;
+    const double dd = std::hypot(ddx, ddy) / kDomeR;
+    if (dd < 1.0) {
+        const double nz = std::sqrt(std::max(0.0, 1.0 - dd * dd));
+        const double nx = ddx / kDomeR, ny = ddy / kDomeR;
+        const double lit = -(nx * lx + ny * ly) * 0.8 + nz * 0.4;
+        return {Part::Dome, 205.0 + 42.0 * lit};
+    }
+    if (std::hypot(px - kShadowCx, py - kShadowCy) < kShadowR) {
+        const double t = (py - kDomeCy) / (kShadowCy + kShadowR - kDomeCy);  // 0 upper .. 1 lower tip
+        return {Part::Crescent, std::clamp(0.55 - 0.45 * t + 0.04 * (kDomeCx - px), 0.0, 1.0)};
+    }
+    // Cone: a hollow.  The wall under the rim's upper-left edge lies in its
+    // shadow; the lower-right wall faces the light.
+    const double dx = px - kDomeCx, dy = py - kDomeCy;
     const double len = std::max(1e-9, std::hypot(dx, dy));
-    const double outward = (dx * lx + dy * ly) / len;  // +1 on the upper-left side
-    const double across = std::clamp((e - 0.78) / 0.24, 0.0, 1.0);  // 0 inner lip .. 1 outer edge
-    const double normal = (across - 0.45) * 2.0;  // -0.9 inner .. +1.1 outer
-    return {Part::Rim, 78.0 + 36.0 * outward * normal - 10.0 * across};
-  }
-  const double ddx = px - kDomeCx, ddy = py - kDomeCy;
-  const double dd = std::hypot(ddx, ddy) / kDomeR;
-  if (dd < 1.0) {
-    const double nz = std::sqrt(std::max(0.0, 1.0 - dd * dd));
-    const double nx = ddx / kDomeR, ny = ddy / kDomeR;
-    const double lit = -(nx * lx + ny * ly) * 0.8 + nz * 0.4;
-    return {Part::Dome, 205.0 + 42.0 * lit};
-  }
-  if (std::hypot(px - kShadowCx, py - kShadowCy) < kShadowR) {
-    const double t = (py - kDomeCy) / (kShadowCy + kShadowR - kDomeCy);  // 0 upper .. 1 lower tip
-    return {Part::Crescent, std::clamp(0.55 - 0.45 * t + 0.04 * (kDomeCx - px), 0.0, 1.0)};
-  }
-  // Cone: a hollow.  The wall under the rim's upper-left edge lies in its
-  // shadow; the lower-right wall faces the light.
-  const double dx = px - kDomeCx, dy = py - kDomeCy;
-  const double len = std::max(1e-9, std::hypot(dx, dy));
-  const double towardsLight = -(dx * lx + dy * ly) / len;  // +1 on the lower-right wall
-  const double depth = std::clamp((e - 0.2) / 0.6, 0.0, 1.0);  // 0 near the apex .. 1 at the lip
-  // A soft groove where the cone meets the dome's upper edge sets the dome off.
-  const double groove = std::max(0.0, 1.0 - std::abs(dd - 1.15) / 0.35) * std::clamp(0.3 - ddy / kDomeR, 0.0, 1.0);
-  return {Part::Cone,
-          214.0 + 30.0 * towardsLight * depth - 24.0 * depth * depth + 10.0 * (1.0 - depth) - 26.0 * groove};
+    const double towardsLight = -(dx * lx + dy * ly) / len;      // +1 on the lower-right wall
+    const double depth = std::clamp((e - 0.2) / 0.6, 0.0, 1.0);  // 0 near the apex .. 1 at the lip
+    // A soft groove where the cone meets the dome's upper edge sets the dome off.
+    const double groove = std::max(0.0, 1.0 - std::abs(dd - 1.15) / 0.35) * std::clamp(0.3 - ddy / kDomeR, 0.0, 1.0);
+    return {Part::Cone,
+            214.0 + 30.0 * towardsLight * depth - 24.0 * depth * depth + 10.0 * (1.0 - depth) - 26.0 * groove};
 }
 
 // The blue-violet ramp used by the magnet and the dome's crescent: red and
 // green stay equal, blue leads.
 // Sixteen steps are plenty for 70 pixels and leave the palette to the greys.
 Rgb blueRamp(double t) {
-  t = std::round(std::clamp(t, 0.0, 1.0) * 16.0) / 16.0;
-  const double rg = 46.0 + 180.0 * t * t;
-  const double b = 140.0 + 112.0 * std::sqrt(t);
-  const int c = clampInt(rg, 0, 254);
-  return Rgb{std::uint8_t(c), std::uint8_t(c), std::uint8_t(std::clamp(clampInt(b, 0, 255), c + 1, 255))};
+    t = std::round(std::clamp(t, 0.0, 1.0) * 16.0) / 16.0;
+    const double rg = 46.0 + 180.0 * t * t;
+    const double b = 140.0 + 112.0 * std::sqrt(t);
+    const int c = clampInt(rg, 0, 254);
+    return Rgb{std::uint8_t(c), std::uint8_t(c), std::uint8_t(std::clamp(clampInt(b, 0, 255), c + 1, 255))};
 }
 
 int greyLevel(double v) {
-  int g = clampInt(v, kGreyMin, kGreyMax);
-  if (g == 192) g = v >= 192.0 ? 193 : 191;  // 192 is the key colour
-  return g;
+    int g = clampInt(v, kGreyMin, kGreyMax);
+    if (g == 192) g = v >= 192.0 ? 193 : 191;  // 192 is the key colour
+    return g;
 }
 
 // Fits the number of distinct grey levels to `target` with the smallest
@@ -391,130 +387,133 @@ int greyLevel(double v) {
 // used neighbour, or a busy level gives its pixel nearest another free level
 // to that level.  The darkest and lightest levels stay as they are.
 void fitGreyLevels(std::vector<int>& level, const std::vector<double>& wanted, int target) {
-  for (int guard = 0; guard < 1000; ++guard) {
-    std::map<int, int> use;
-    for (int g : level) ++use[g];
-    const int distinct = int(use.size());
-    if (distinct == target) return;
-    if (distinct > target) {
-      int victim = -1, fewest = 1 << 30;
-      for (auto [g, n] : use)
-        if (g != kGreyMin && g != kGreyMax && n < fewest) victim = g, fewest = n;
-      check(victim >= 0, "a grey level to merge");
-      auto it = use.find(victim);
-      const int lower = std::prev(it)->first, upper = std::next(it)->first;
-      const int into = (victim - lower <= upper - victim) ? lower : upper;
-      for (int& g : level)
-        if (g == victim) g = into;
-    } else {
-      int busiest = -1, most = 0;
-      for (auto [g, n] : use)
-        if (g != kGreyMin && g != kGreyMax && n > most) busiest = g, most = n;
-      check(busiest >= 0 && most > 1, "a grey level to split");
-      // The pixel of that level that wants to be furthest from it moves one
-      // free level in the direction it wants.
-      std::size_t pick = 0;
-      double far = -1.0;
-      for (std::size_t i = 0; i < level.size(); ++i)
-        if (level[i] == busiest && std::abs(wanted[i] - busiest) > far) pick = i, far = std::abs(wanted[i] - busiest);
-      const int dir = wanted[pick] >= busiest ? 1 : -1;
-      int g = busiest;
-      do g += dir;
-      while (g > kGreyMin && g < kGreyMax && (use.count(g) || g == 192));
-      check(g > kGreyMin && g < kGreyMax, "a free grey level");
-      level[pick] = g;
+    for (int guard = 0; guard < 1000; ++guard) {
+        std::map<int, int> use;
+        for (int g : level) ++use[g];
+        const int distinct = int(use.size());
+        if (distinct == target) return;
+        if (distinct > target) {
+            int victim = -1, fewest = 1 << 30;
+            for (auto [g, n] : use)
+                if (g != kGreyMin && g != kGreyMax && n < fewest) victim = g, fewest = n;
+            check(victim >= 0, "a grey level to merge");
+            auto it = use.find(victim);
+            const int lower = std::prev(it)->first, upper = std::next(it)->first;
+            const int into = (victim - lower <= upper - victim) ? lower : upper;
+            for (int& g : level)
+                if (g == victim) g = into;
+        } else {
+            int busiest = -1, most = 0;
+            for (auto [g, n] : use)
+                if (g != kGreyMin && g != kGreyMax && n > most) busiest = g, most = n;
+            check(busiest >= 0 && most > 1, "a grey level to split");
+            // The pixel of that level that wants to be furthest from it moves one
+            // free level in the direction it wants.
+            std::size_t pick = 0;
+            double far = -1.0;
+            for (std::size_t i = 0; i < level.size(); ++i)
+                if (level[i] == busiest && std::abs(wanted[i] - busiest) > far)
+                    pick = i, far = std::abs(wanted[i] - busiest);
+            const int dir = wanted[pick] >= busiest ? 1 : -1;
+            int g = busiest;
+            do g += dir;
+            while (g > kGreyMin && g < kGreyMax && (use.count(g) || g == 192));
+            check(g > kGreyMin && g < kGreyMax, "a free grey level");
+            level[pick] = g;
+        }
     }
-  }
-  fail("grey levels do not settle");
+    fail("grey levels do not settle");
 }
 
 Image drawSkin() {
-  Image img(kSkinW, kSkinH, kKey);
-  // Panel behind the LED bar, in a one-pixel black frame.
-  for (int x = 0; x < kSkinW; ++x) {
-    img.at(x, 29) = kBlack;
-    img.at(x, 165) = kBlack;
-  }
-  for (int y = 30; y <= 164; ++y)
-    for (int x = 0; x < kSkinW; ++x) img.at(x, y) = (x == 0 || x == kSkinW - 1) ? kBlack : kWhite;
-
-  // The loudspeaker.
-  struct Px {
-    int x, y;
-    Shade s;
-  };
-  std::vector<Px> speaker;
-  for (const OutlineRow& r : outline())
-    for (const Span& s : r.spans)
-      for (int x = s.from; x <= s.to; ++x) speaker.push_back({x, r.row, shadeSpeaker(x, r.row)});
-
-  std::set<Rgb> tintedColours;
-  std::vector<std::size_t> greyIdx;
-  std::vector<int> level;
-  std::vector<double> wanted;
-  for (std::size_t i = 0; i < speaker.size(); ++i) {
-    const Px& p = speaker[i];
-    if (tinted(p.s.part)) {
-      const Rgb c = blueRamp(p.s.v);
-      img.at(p.x, p.y) = c;
-      tintedColours.insert(c);
-    } else {
-      greyIdx.push_back(i);
-      wanted.push_back(p.s.v);
-      level.push_back(greyLevel(p.s.v));
+    Image img(kSkinW, kSkinH, kKey);
+    // Panel behind the LED bar, in a one-pixel black frame.
+    for (int x = 0; x < kSkinW; ++x) {
+        img.at(x, 29) = kBlack;
+        img.at(x, 165) = kBlack;
     }
-  }
-  fitGreyLevels(level, wanted, kSpeakerColours - int(tintedColours.size()));
-  for (std::size_t k = 0; k < greyIdx.size(); ++k) {
-    const Px& p = speaker[greyIdx[k]];
-    const auto g = std::uint8_t(level[k]);
-    img.at(p.x, p.y) = Rgb{g, g, g};
-  }
-  return img;
+    for (int y = 30; y <= 164; ++y)
+        for (int x = 0; x < kSkinW; ++x) img.at(x, y) = (x == 0 || x == kSkinW - 1) ? kBlack : kWhite;
+
+    // The loudspeaker.
+    struct Px {
+        int x, y;
+        Shade s;
+    };
+    std::vector<Px> speaker;
+    for (const OutlineRow& r : outline())
+        for (const Span& s : r.spans)
+            for (int x = s.from; x <= s.to; ++x) speaker.push_back({x, r.row, shadeSpeaker(x, r.row)});
+
+    std::set<Rgb> tintedColours;
+    std::vector<std::size_t> greyIdx;
+    std::vector<int> level;
+    std::vector<double> wanted;
+    for (std::size_t i = 0; i < speaker.size(); ++i) {
+        const Px& p = speaker[i];
+        if (tinted(p.s.part)) {
+            const Rgb c = blueRamp(p.s.v);
+            img.at(p.x, p.y) = c;
+            tintedColours.insert(c);
+        } else {
+            greyIdx.push_back(i);
+            wanted.push_back(p.s.v);
+            level.push_back(greyLevel(p.s.v));
+        }
+    }
+    fitGreyLevels(level, wanted, kSpeakerColours - int(tintedColours.size()));
+    for (std::size_t k = 0; k < greyIdx.size(); ++k) {
+        const Px& p = speaker[greyIdx[k]];
+        const auto g = std::uint8_t(level[k]);
+        img.at(p.x, p.y) = Rgb{g, g, g};
+    }
+    return img;
 }
 
 void checkSkin(const Image& img) {
-  check(img.w == kSkinW && img.h == kSkinH, "skin is 27 x 166");
-  int keys = 0, inside = 0, greys = 0, tintedCount = 0, darkest = 256, lightest = -1;
-  std::set<Rgb> colours;
-  for (int y = 0; y < img.h; ++y)
-    for (int x = 0; x < img.w; ++x) {
-      const Rgb c = img.at(x, y);
-      if (c == kKey) ++keys;
-      const bool speakerRow = y >= 2 && y <= 25;
-      if (!speakerRow) {
-        Rgb want = kKey;
-        if (y == 29 || y == 165) want = kBlack;
-        else if (y >= 30 && y <= 164) want = (x == 0 || x == 26) ? kBlack : kWhite;
-        check(c == want, "frame and panel pixel " + std::to_string(x) + "," + std::to_string(y));
-        continue;
-      }
-      if (!inOutline(x, y)) {
-        check(c == kKey, "key colour outside the outline at " + std::to_string(x) + "," + std::to_string(y));
-        continue;
-      }
-      check(c != kKey, "no key colour inside the outline at " + std::to_string(x) + "," + std::to_string(y));
-      ++inside;
-      colours.insert(c);
-      if (c.r == c.g && c.g == c.b) {
-        ++greys;
-        darkest = std::min<int>(darkest, c.r);
-        lightest = std::max<int>(lightest, c.r);
-      } else {
-        check(c.r == c.g && c.g < c.b, "tinted pixels have red == green < blue");
-        ++tintedCount;
-      }
-    }
-  check(img.at(3, 9) == kKey, "the hole at column 3, row 9");
-  check(img.at(0, 165) == kBlack, "bottom-left pixel is black");
-  std::printf("skin: %d pixels inside the outline, %zu colours, %d greys (%d..%d), %d tinted, %d key pixels\n",
-              inside, colours.size(), greys, darkest, lightest, tintedCount, keys);
-  check(inside == kSpeakerPixels, "431 pixels inside the outline");
-  check(int(colours.size()) == kSpeakerColours, "131 distinct colours in the loudspeaker");
-  check(greys == kSpeakerGreys, "361 grey pixels");
-  check(tintedCount == kSpeakerTinted, "70 tinted pixels");
-  check(darkest == kGreyMin && lightest == kGreyMax, "greys run from 51 to 239");
-  check(keys == kKeyPixels, "352 key-colour pixels");
+    check(img.w == kSkinW && img.h == kSkinH, "skin is 27 x 166");
+    int keys = 0, inside = 0, greys = 0, tintedCount = 0, darkest = 256, lightest = -1;
+    std::set<Rgb> colours;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const Rgb c = img.at(x, y);
+            if (c == kKey) ++keys;
+            const bool speakerRow = y >= 2 && y <= 25;
+            if (!speakerRow) {
+                Rgb want = kKey;
+                if (y == 29 || y == 165)
+                    want = kBlack;
+                else if (y >= 30 && y <= 164)
+                    want = (x == 0 || x == 26) ? kBlack : kWhite;
+                check(c == want, "frame and panel pixel " + std::to_string(x) + "," + std::to_string(y));
+                continue;
+            }
+            if (!inOutline(x, y)) {
+                check(c == kKey, "key colour outside the outline at " + std::to_string(x) + "," + std::to_string(y));
+                continue;
+            }
+            check(c != kKey, "no key colour inside the outline at " + std::to_string(x) + "," + std::to_string(y));
+            ++inside;
+            colours.insert(c);
+            if (c.r == c.g && c.g == c.b) {
+                ++greys;
+                darkest = std::min<int>(darkest, c.r);
+                lightest = std::max<int>(lightest, c.r);
+            } else {
+                check(c.r == c.g && c.g < c.b, "tinted pixels have red == green < blue");
+                ++tintedCount;
+            }
+        }
+    check(img.at(3, 9) == kKey, "the hole at column 3, row 9");
+    check(img.at(0, 165) == kBlack, "bottom-left pixel is black");
+    std::printf("skin: %d pixels inside the outline, %zu colours, %d greys (%d..%d), %d tinted, %d key pixels\n",
+                inside, colours.size(), greys, darkest, lightest, tintedCount, keys);
+    check(inside == kSpeakerPixels, "431 pixels inside the outline");
+    check(int(colours.size()) == kSpeakerColours, "131 distinct colours in the loudspeaker");
+    check(greys == kSpeakerGreys, "361 grey pixels");
+    check(tintedCount == kSpeakerTinted, "70 tinted pixels");
+    check(darkest == kGreyMin && lightest == kGreyMax, "greys run from 51 to 239");
+    check(keys == kKeyPixels, "352 key-colour pixels");
 }
 
 // ------------------------------------------------------------------ icons
@@ -527,178 +526,178 @@ constexpr Rgb kMagenta{255, 0, 255};  // transparent in the tray icon picture
 // The tray icon is drawn pixel by pixel: at 16 pixels a smooth drawing
 // turns to mush, and the notification area shows it at exactly this size.
 Image drawTrayIcon() {
-  static const char* const rows[16] = {
-      "................",  //
-      ".......K........",  //
-      "......KK...W....",  //
-      ".....KLK....W...",  //
-      "....KLLK.....W..",  //
-      "KKKKLLLK.W...W..",  //
-      "KHHKLLCK..W...W.",  //
-      "KMMKLCCK..W...W.",  //
-      "KMMKCCCK..W...W.",  //
-      "KmmKCCdK..W...W.",  //
-      "KKKKCddK.W...W..",  //
-      "....KddK.....W..",  //
-      ".....KdK....W...",  //
-      "......KK...W....",  //
-      ".......K........",  //
-      "................",  //
-  };
-  Image img(16, 16, kMagenta);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      Rgb c = kMagenta;
-      switch (rows[y][x]) {
-        case 'K': c = {24, 24, 56}; break;     // outline
-        case 'H': c = {214, 214, 252}; break;  // highlight on the magnet
-        case 'M': c = {88, 88, 214}; break;    // magnet
-        case 'm': c = {52, 52, 150}; break;    // magnet, underside
-        case 'L': c = {238, 238, 240}; break;  // cone, lit
-        case 'C': c = {200, 200, 206}; break;  // cone
-        case 'd': c = {150, 150, 160}; break;  // cone, shaded
-        case 'W': c = {96, 112, 244}; break;   // sound waves
-        case '.': break;
-        default: fail("unknown pixel in the tray icon");
-      }
-      img.at(x, y) = c;
-    }
-  return img;
+    static const char* const rows[16] = {
+        "................",  //
+        ".......K........",  //
+        "......KK...W....",  //
+        ".....KLK....W...",  //
+        "....KLLK.....W..",  //
+        "KKKKLLLK.W...W..",  //
+        "KHHKLLCK..W...W.",  //
+        "KMMKLCCK..W...W.",  //
+        "KMMKCCCK..W...W.",  //
+        "KmmKCCdK..W...W.",  //
+        "KKKKCddK.W...W..",  //
+        "....KddK.....W..",  //
+        ".....KdK....W...",  //
+        "......KK...W....",  //
+        ".......K........",  //
+        "................",  //
+    };
+    Image img(16, 16, kMagenta);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            Rgb c = kMagenta;
+            switch (rows[y][x]) {
+            case 'K': c = {24, 24, 56}; break;     // outline
+            case 'H': c = {214, 214, 252}; break;  // highlight on the magnet
+            case 'M': c = {88, 88, 214}; break;    // magnet
+            case 'm': c = {52, 52, 150}; break;    // magnet, underside
+            case 'L': c = {238, 238, 240}; break;  // cone, lit
+            case 'C': c = {200, 200, 206}; break;  // cone
+            case 'd': c = {150, 150, 160}; break;  // cone, shaded
+            case 'W': c = {96, 112, 244}; break;   // sound waves
+            case '.': break;
+            default: fail("unknown pixel in the tray icon");
+            }
+            img.at(x, y) = c;
+        }
+    return img;
 }
 
 // The larger icons are drawn smoothly from shapes given on the same 16-unit
 // grid as the tray icon, by signed distance (negative inside) and 8 x 8
 // samples per pixel.
 struct V2 {
-  double x, y;
+    double x, y;
 };
 
 double sdPolygon(V2 p, const std::vector<V2>& poly) {
-  double d = 1e9;
-  bool inside = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const V2 a = poly[j], b = poly[i];
-    const double ex = b.x - a.x, ey = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
-    const double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-    d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
-    if (((a.y > p.y) != (b.y > p.y)) && p.x < a.x + (p.y - a.y) * ex / ey) inside = !inside;
-  }
-  return inside ? -d : d;
+    double d = 1e9;
+    bool inside = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const V2 a = poly[j], b = poly[i];
+        const double ex = b.x - a.x, ey = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+        const double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
+        if (((a.y > p.y) != (b.y > p.y)) && p.x < a.x + (p.y - a.y) * ex / ey) inside = !inside;
+    }
+    return inside ? -d : d;
 }
 
 double sdRoundRect(V2 p, double x0, double y0, double x1, double y1, double r) {
-  const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-  const double qx = std::abs(p.x - cx) - ((x1 - x0) / 2 - r), qy = std::abs(p.y - cy) - ((y1 - y0) / 2 - r);
-  return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const double qx = std::abs(p.x - cx) - ((x1 - x0) / 2 - r), qy = std::abs(p.y - cy) - ((y1 - y0) / 2 - r);
+    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
 }
 
 // A stroke along the arc of radius r around c, from -half to +half radians
 // about the +x axis, with round ends.
 double sdArc(V2 p, V2 c, double r, double half, double width) {
-  const double dx = p.x - c.x, dy = p.y - c.y;
-  if (std::abs(std::atan2(dy, dx)) <= half) return std::abs(std::hypot(dx, dy) - r) - width / 2;
-  const double ex = c.x + r * std::cos(half), ey = std::sin(half) * r;
-  const double d1 = std::hypot(p.x - ex, p.y - (c.y - ey)), d2 = std::hypot(p.x - ex, p.y - (c.y + ey));
-  return std::min(d1, d2) - width / 2;
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    if (std::abs(std::atan2(dy, dx)) <= half) return std::abs(std::hypot(dx, dy) - r) - width / 2;
+    const double ex = c.x + r * std::cos(half), ey = std::sin(half) * r;
+    const double d1 = std::hypot(p.x - ex, p.y - (c.y - ey)), d2 = std::hypot(p.x - ex, p.y - (c.y + ey));
+    return std::min(d1, d2) - width / 2;
 }
 
 struct Colour {
-  double r = 0, g = 0, b = 0, a = 0;  // premultiplied
+    double r = 0, g = 0, b = 0, a = 0;  // premultiplied
 };
 
 Colour over(Colour dst, double r, double g, double b, double a) {
-  return {r * a + dst.r * (1 - a), g * a + dst.g * (1 - a), b * a + dst.b * (1 - a), a + dst.a * (1 - a)};
+    return {r * a + dst.r * (1 - a), g * a + dst.g * (1 - a), b * a + dst.b * (1 - a), a + dst.a * (1 - a)};
 }
 
 // The motif at a point of the 16-unit grid, one sample: the colour and
 // whether it is covered.  `ow` is the outline width in grid units.
 Colour motifSample(V2 p, double ow) {
-  Colour c;
-  const auto layer = [&](double d, Rgb line, Rgb fill) {
-    if (d < ow / 2) c = over(c, line.r, line.g, line.b, 1.0);
-    if (d < -ow / 2) c = over(c, fill.r, fill.g, fill.b, 1.0);
-  };
-  const Rgb outlineColour{24, 24, 56};
-  const auto mix = [](Rgb a, Rgb b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return Rgb{std::uint8_t(std::lround(a.r + (b.r - a.r) * t)), std::uint8_t(std::lround(a.g + (b.g - a.g) * t)),
-               std::uint8_t(std::lround(a.b + (b.b - a.b) * t))};
-  };
-  // Magnet: a blue-violet cylinder lit from above.
-  {
-    const double d = sdRoundRect(p, 0.4, 5.0, 4.6, 11.0, 0.7);
-    const double t = (p.y - 5.0) / 6.0;
-    const Rgb fill = t < 0.28 ? mix(Rgb{226, 226, 254}, Rgb{110, 110, 226}, t / 0.28)
-                              : mix(Rgb{100, 100, 220}, Rgb{46, 46, 140}, (t - 0.28) / 0.72);
-    layer(d, outlineColour, fill);
-  }
-  // Cone, opening to the right, lit from the upper left.
-  {
-    const double d = sdPolygon(p, {{4.0, 5.4}, {8.0, 1.7}, {8.0, 14.3}, {4.0, 10.6}});
-    const double t = (p.y - 1.7) / 12.6;
-    layer(d, outlineColour, mix(Rgb{244, 244, 246}, Rgb{146, 146, 158}, t * 1.1 - 0.05));
-  }
-  // Its rim, seen edge-on: a narrow dark ellipse at the mouth.
-  {
-    const double dx = (p.x - 8.0) / 1.3, dy = (p.y - 8.0) / 6.5;
-    const double d = (std::hypot(dx, dy) - 1.0) * 1.3;
-    layer(d, outlineColour, mix(Rgb{128, 128, 140}, Rgb{72, 72, 86}, (p.y - 1.5) / 13.0));
-  }
-  // Sound waves.
-  const Rgb wave{96, 112, 244};
-  for (double r : {3.4, 6.2}) {
-    const double d = sdArc(p, V2{8.6, 8.0}, r, 0.78, 1.15);
-    if (d < 0) c = over(c, wave.r, wave.g, wave.b, 1.0);
-  }
-  return c;
+    Colour c;
+    const auto layer = [&](double d, Rgb line, Rgb fill) {
+        if (d < ow / 2) c = over(c, line.r, line.g, line.b, 1.0);
+        if (d < -ow / 2) c = over(c, fill.r, fill.g, fill.b, 1.0);
+    };
+    const Rgb outlineColour{24, 24, 56};
+    const auto mix = [](Rgb a, Rgb b, double t) {
+        t = std::clamp(t, 0.0, 1.0);
+        return Rgb{std::uint8_t(std::lround(a.r + (b.r - a.r) * t)), std::uint8_t(std::lround(a.g + (b.g - a.g) * t)),
+                   std::uint8_t(std::lround(a.b + (b.b - a.b) * t))};
+    };
+    // Magnet: a blue-violet cylinder lit from above.
+    {
+        const double d = sdRoundRect(p, 0.4, 5.0, 4.6, 11.0, 0.7);
+        const double t = (p.y - 5.0) / 6.0;
+        const Rgb fill = t < 0.28 ? mix(Rgb{226, 226, 254}, Rgb{110, 110, 226}, t / 0.28)
+                                  : mix(Rgb{100, 100, 220}, Rgb{46, 46, 140}, (t - 0.28) / 0.72);
+        layer(d, outlineColour, fill);
+    }
+    // Cone, opening to the right, lit from the upper left.
+    {
+        const double d = sdPolygon(p, {{4.0, 5.4}, {8.0, 1.7}, {8.0, 14.3}, {4.0, 10.6}});
+        const double t = (p.y - 1.7) / 12.6;
+        layer(d, outlineColour, mix(Rgb{244, 244, 246}, Rgb{146, 146, 158}, t * 1.1 - 0.05));
+    }
+    // Its rim, seen edge-on: a narrow dark ellipse at the mouth.
+    {
+        const double dx = (p.x - 8.0) / 1.3, dy = (p.y - 8.0) / 6.5;
+        const double d = (std::hypot(dx, dy) - 1.0) * 1.3;
+        layer(d, outlineColour, mix(Rgb{128, 128, 140}, Rgb{72, 72, 86}, (p.y - 1.5) / 13.0));
+    }
+    // Sound waves.
+    const Rgb wave{96, 112, 244};
+    for (double r : {3.4, 6.2}) {
+        const double d = sdArc(p, V2{8.6, 8.0}, r, 0.78, 1.15);
+        if (d < 0) c = over(c, wave.r, wave.g, wave.b, 1.0);
+    }
+    return c;
 }
 
 // Renders the motif at n x n pixels, with straight (not premultiplied) alpha.
 std::vector<Rgba> renderMotif(int n) {
-  constexpr int ss = 8;
-  const double unit = 16.0 / n;
-  const double ow = std::max(1.0, n / 22.0) * unit;  // outline: about 1.5 px at 32, 3 px at 64
-  std::vector<Rgba> out(std::size_t(n) * n);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      double r = 0, g = 0, b = 0, a = 0;
-      for (int sy = 0; sy < ss; ++sy)
-        for (int sx = 0; sx < ss; ++sx) {
-          const V2 p{(x + (sx + 0.5) / ss) * unit, (y + (sy + 0.5) / ss) * unit};
-          const Colour c = motifSample(p, ow);
-          r += c.r, g += c.g, b += c.b, a += c.a;
+    constexpr int ss = 8;
+    const double unit = 16.0 / n;
+    const double ow = std::max(1.0, n / 22.0) * unit;  // outline: about 1.5 px at 32, 3 px at 64
+    std::vector<Rgba> out(std::size_t(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < ss; ++sy)
+                for (int sx = 0; sx < ss; ++sx) {
+                    const V2 p{(x + (sx + 0.5) / ss) * unit, (y + (sy + 0.5) / ss) * unit};
+                    const Colour c = motifSample(p, ow);
+                    r += c.r, g += c.g, b += c.b, a += c.a;
+                }
+            Rgba& o = out[std::size_t(y) * n + x];
+            o.a = std::uint8_t(std::lround(a / (ss * ss) * 255.0));
+            if (a > 0) {
+                o.r = std::uint8_t(std::clamp(std::lround(r / a), 0L, 255L));
+                o.g = std::uint8_t(std::clamp(std::lround(g / a), 0L, 255L));
+                o.b = std::uint8_t(std::clamp(std::lround(b / a), 0L, 255L));
+            }
         }
-      Rgba& o = out[std::size_t(y) * n + x];
-      o.a = std::uint8_t(std::lround(a / (ss * ss) * 255.0));
-      if (a > 0) {
-        o.r = std::uint8_t(std::clamp(std::lround(r / a), 0L, 255L));
-        o.g = std::uint8_t(std::clamp(std::lround(g / a), 0L, 255L));
-        o.b = std::uint8_t(std::clamp(std::lround(b / a), 0L, 255L));
-      }
-    }
-  return out;
+    return out;
 }
 
 // Turns a smooth rendering into a picture for a masked 256-colour icon:
 // half-covered pixels and more are kept, the rest become `transparent`, and
 // colours are rounded more coarsely until the palette fits.
 Image toMaskedPicture(int n, const std::vector<Rgba>& px, Rgb transparent) {
-  for (int step = 1; step <= 64; step *= 2) {
-    Image img(n, n, transparent);
-    std::set<Rgb> colours{Rgb{0, 0, 0}};
-    for (int i = 0; i < n * n; ++i) {
-      if (px[std::size_t(i)].a < 128) continue;
-      const auto q = [step](std::uint8_t v) {
-        return std::uint8_t(std::min(255, int(std::lround(double(v) / step)) * step));
-      };
-      Rgb c{q(px[std::size_t(i)].r), q(px[std::size_t(i)].g), q(px[std::size_t(i)].b)};
-      if (c == transparent) c.g = 1;
-      img.px[std::size_t(i)] = c;
-      colours.insert(c);
+    for (int step = 1; step <= 64; step *= 2) {
+        Image img(n, n, transparent);
+        std::set<Rgb> colours{Rgb{0, 0, 0}};
+        for (int i = 0; i < n * n; ++i) {
+            if (px[std::size_t(i)].a < 128) continue;
+            const auto q = [step](std::uint8_t v) {
+                return std::uint8_t(std::min(255, int(std::lround(double(v) / step)) * step));
+            };
+            Rgb c{q(px[std::size_t(i)].r), q(px[std::size_t(i)].g), q(px[std::size_t(i)].b)};
+            if (c == transparent) c.g = 1;
+            img.px[std::size_t(i)] = c;
+            colours.insert(c);
+        }
+        if (colours.size() <= 255) return img;
     }
-    if (colours.size() <= 255) return img;
-  }
-  fail("icon colours do not fit a palette");
+    fail("icon colours do not fit a palette");
 }
 
 // The status-notifier item's pictures, one record per size: width and
@@ -709,86 +708,86 @@ Image toMaskedPicture(int n, const std::vector<Rgba>& px, Rgb transparent) {
 constexpr int kStatusIconSizes[] = {22, 24, 32};
 
 Bytes statusIcons(const Image& tray, Rgb transparent) {
-  Bytes b;
-  const auto be32 = [&](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(std::uint8_t((v >> shift) & 0xFF));
-  };
-  const auto pixel = [&](Rgba p) {
-    b.push_back(p.a);
-    b.push_back(p.a ? p.r : 0);
-    b.push_back(p.a ? p.g : 0);
-    b.push_back(p.a ? p.b : 0);
-  };
-  be32(std::uint32_t(tray.w));
-  be32(std::uint32_t(tray.h));
-  for (const Rgb& c : tray.px) pixel(c == transparent ? Rgba{} : Rgba{c.r, c.g, c.b, 255});
-  for (int n : kStatusIconSizes) {
-    be32(std::uint32_t(n));
-    be32(std::uint32_t(n));
-    for (const Rgba& p : renderMotif(n)) pixel(p);
-  }
-  return b;
+    Bytes b;
+    const auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(std::uint8_t((v >> shift) & 0xFF));
+    };
+    const auto pixel = [&](Rgba p) {
+        b.push_back(p.a);
+        b.push_back(p.a ? p.r : 0);
+        b.push_back(p.a ? p.g : 0);
+        b.push_back(p.a ? p.b : 0);
+    };
+    be32(std::uint32_t(tray.w));
+    be32(std::uint32_t(tray.h));
+    for (const Rgb& c : tray.px) pixel(c == transparent ? Rgba{} : Rgba{c.r, c.g, c.b, 255});
+    for (int n : kStatusIconSizes) {
+        be32(std::uint32_t(n));
+        be32(std::uint32_t(n));
+        for (const Rgba& p : renderMotif(n)) pixel(p);
+    }
+    return b;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <output folder> [--preview <file.png>]\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path dir = argv[1];
-  std::string preview;
-  for (int i = 2; i + 1 < argc; ++i)
-    if (std::string_view(argv[i]) == "--preview") preview = argv[i + 1];
-
-  const Image skin = drawSkin();
-
-  checkSkin(skin);
-  writeFile(dir / "skin.bmp", bmp24(skin));
-
-  const Image tray = drawTrayIcon();
-  writeFile(dir / "trayicon.bmp", bmp8(tray));
-  writeFile(dir / "trayicon.ico", ico8(tray, kMagenta));
-  writeFile(dir / "statusicon.argb", statusIcons(tray, kMagenta));
-
-  const Image mainIcon = toMaskedPicture(32, renderMotif(32), kMagenta);
-  writeFile(dir / "wendrel.ico", ico8(mainIcon, kMagenta));
-
-  constexpr int kDesktopIcon = 64;
-  const std::vector<Rgba> desktopIcon = renderMotif(kDesktopIcon);
-  writeFile(dir / "wendrel.png", png(kDesktopIcon, kDesktopIcon, desktopIcon));
-
-  if (!preview.empty()) {
-    // For looking at, not for shipping: the loudspeaker at 12x, then the
-    // tray icon at 8x, the application icon at 4x and the desktop icon at
-    // 2x, on a light and on a dark strip; cut-out pixels are left clear.
-    Canvas c(skin.w * 12 + 3 * 140, 2 * 180);
-    c.fill(0, 0, c.w, 180, Rgba{216, 216, 216, 255});
-    c.fill(0, 180, c.w, 360, Rgba{30, 30, 38, 255});
-    const auto pictureAt = [&](const Image& img, Rgb clear, int scale, int x0, int y0, int rows) {
-      for (int y = 0; y < rows * scale; ++y)
-        for (int x = 0; x < img.w * scale; ++x) {
-          const Rgb p = img.at(x / scale, y / scale);
-          if (!(p == clear)) c.at(x0 + x, y0 + y) = Rgba{p.r, p.g, p.b, 255};
-        }
-    };
-    pictureAt(skin, kKey, 12, 0, 0, 30);
-    for (int band = 0; band < 2; ++band) {
-      const int y0 = band * 180 + 26;
-      pictureAt(tray, kMagenta, 8, skin.w * 12 + 6, y0, tray.h);
-      pictureAt(mainIcon, kMagenta, 4, skin.w * 12 + 146, y0, mainIcon.h);
-      for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-          const Rgba p = desktopIcon[std::size_t(y / 2) * kDesktopIcon + std::size_t(x / 2)];
-          Rgba& d = c.at(skin.w * 12 + 286 + x, y0 + y);
-          const auto blend = [&](std::uint8_t s, std::uint8_t t) {
-            return std::uint8_t((s * p.a + t * (255 - p.a) + 127) / 255);
-          };
-          d = Rgba{blend(p.r, d.r), blend(p.g, d.g), blend(p.b, d.b), 255};
-        }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder> [--preview <file.png>]\n", argv[0]);
+        return 2;
     }
-    writeFile(preview, png(c.w, c.h, c.px));
-  }
-  return 0;
+    const std::filesystem::path dir = argv[1];
+    std::string preview;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "--preview") preview = argv[i + 1];
+
+    const Image skin = drawSkin();
+
+    checkSkin(skin);
+    writeFile(dir / "skin.bmp", bmp24(skin));
+
+    const Image tray = drawTrayIcon();
+    writeFile(dir / "trayicon.bmp", bmp8(tray));
+    writeFile(dir / "trayicon.ico", ico8(tray, kMagenta));
+    writeFile(dir / "statusicon.argb", statusIcons(tray, kMagenta));
+
+    const Image mainIcon = toMaskedPicture(32, renderMotif(32), kMagenta);
+    writeFile(dir / "wendrel.ico", ico8(mainIcon, kMagenta));
+
+    constexpr int kDesktopIcon = 64;
+    const std::vector<Rgba> desktopIcon = renderMotif(kDesktopIcon);
+    writeFile(dir / "wendrel.png", png(kDesktopIcon, kDesktopIcon, desktopIcon));
+
+    if (!preview.empty()) {
+        // For looking at, not for shipping: the loudspeaker at 12x, then the
+        // tray icon at 8x, the application icon at 4x and the desktop icon at
+        // 2x, on a light and on a dark strip; cut-out pixels are left clear.
+        Canvas c(skin.w * 12 + 3 * 140, 2 * 180);
+        c.fill(0, 0, c.w, 180, Rgba{216, 216, 216, 255});
+        c.fill(0, 180, c.w, 360, Rgba{30, 30, 38, 255});
+        const auto pictureAt = [&](const Image& img, Rgb clear, int scale, int x0, int y0, int rows) {
+            for (int y = 0; y < rows * scale; ++y)
+                for (int x = 0; x < img.w * scale; ++x) {
+                    const Rgb p = img.at(x / scale, y / scale);
+                    if (!(p == clear)) c.at(x0 + x, y0 + y) = Rgba{p.r, p.g, p.b, 255};
+                }
+        };
+        pictureAt(skin, kKey, 12, 0, 0, 30);
+        for (int band = 0; band < 2; ++band) {
+            const int y0 = band * 180 + 26;
+            pictureAt(tray, kMagenta, 8, skin.w * 12 + 6, y0, tray.h);
+            pictureAt(mainIcon, kMagenta, 4, skin.w * 12 + 146, y0, mainIcon.h);
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    const Rgba p = desktopIcon[std::size_t(y / 2) * kDesktopIcon + std::size_t(x / 2)];
+                    Rgba& d = c.at(skin.w * 12 + 286 + x, y0 + y);
+                    const auto blend = [&](std::uint8_t s, std::uint8_t t) {
+                        return std::uint8_t((s * p.a + t * (255 - p.a) + 127) / 255);
+                    };
+                    d = Rgba{blend(p.r, d.r), blend(p.g, d.g), blend(p.b, d.b), 255};
+                }
+        }
+        writeFile(preview, png(c.w, c.h, c.px));
+    }
+    return 0;
 }

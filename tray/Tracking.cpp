@@ -93,9 +93,7 @@ void TWendrelForm::TrayIconMouseDown(TObject*, TMouseButton button, TShiftState 
     Timer->SetEnabled(true);
 }
 
-void TWendrelForm::TrayIconMouseUp(TObject*, TMouseButton, TShiftState, std::int32_t, std::int32_t) {
-    Holding = false;
-}
+void TWendrelForm::TrayIconMouseUp(TObject*, TMouseButton, TShiftState, std::int32_t, std::int32_t) { Holding = false; }
 
 void TWendrelForm::TimerTimer(TObject*) {
     Timer->SetEnabled(false);

@@ -18,8 +18,8 @@ void TWendrelForm::About1Click(TObject*) {
     if (About1->Tag == 1) return;  // one About box at a time
     Hide();
     About1->Tag = 1;
-    const std::string text = std::string("Wendrel ") + Version + "\r" + kCopyrightLine + "\r\r" + "Email: " +
-                             kContactAddress + "\r" + kWebAddress;
+    const std::string text = std::string("Wendrel ") + Version + "\r" + kCopyrightLine + "\r\r" +
+                             "Email: " + kContactAddress + "\r" + kWebAddress;
     MessageBoxA(Handle(), text.c_str(), "About", MB_ICONINFORMATION);
     About1->Tag = 0;
 }

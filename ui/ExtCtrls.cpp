@@ -9,9 +9,7 @@ void TImage::Paint() {
     Canvas().Draw(0, 0, bmp, Transparent, key);
 }
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner) {
-    window_ = Application->CreateUtilityWindow(this);
-}
+TTimer::TTimer(TComponent* owner) : TComponent(owner) { window_ = Application->CreateUtilityWindow(this); }
 
 TTimer::~TTimer() {
     if (Application == nullptr) return;

@@ -158,9 +158,9 @@ void TForm::RemoveControl(TControl* c) {
 void TForm::AlignControls() {
     for (TControl* c : controls_) {
         switch (c->Align()) {
-            case alLeft: c->SetBounds(0, 0, c->Width(), height_); break;
-            case alClient: c->SetBounds(0, 0, width_, height_); break;
-            default: break;
+        case alLeft: c->SetBounds(0, 0, c->Width(), height_); break;
+        case alClient: c->SetBounds(0, 0, width_, height_); break;
+        default: break;
         }
     }
 }
@@ -193,30 +193,21 @@ void TForm::MouseWheel(std::int32_t delta, TPoint screenPos) {
 
 void TForm::WndProc(const plat::Message& msg) {
     switch (msg.message) {
-        case plat::kMsgActivate:
-            if (msg.wParam != 0) Application->FormActivated(this);
-            break;
-        case plat::kMsgMouseWheel:
-            MouseWheel(plat::WheelDelta(msg.wParam), msg.pt);
-            break;
-        case plat::kMsgMouseMove: {
-            const TPoint p = plat::UnpackPoint(msg.lParam);
-            TControl* c = ControlAt(p);
-            Application->HintMouseMove(c);
-            if (c != nullptr) c->MouseMove(ShiftFromKeys(msg.wParam), p.x - c->Left(), p.y - c->Top());
-            break;
-        }
-        case plat::kMsgMouseLeave:
-            Application->CancelHint();
-            break;
-        case plat::kMsgPaint:
-            Present({0, 0, width_, height_});
-            break;
-        case plat::kMsgClose:
-            Close();
-            break;
-        default:
-            break;
+    case plat::kMsgActivate:
+        if (msg.wParam != 0) Application->FormActivated(this);
+        break;
+    case plat::kMsgMouseWheel: MouseWheel(plat::WheelDelta(msg.wParam), msg.pt); break;
+    case plat::kMsgMouseMove: {
+        const TPoint p = plat::UnpackPoint(msg.lParam);
+        TControl* c = ControlAt(p);
+        Application->HintMouseMove(c);
+        if (c != nullptr) c->MouseMove(ShiftFromKeys(msg.wParam), p.x - c->Left(), p.y - c->Top());
+        break;
+    }
+    case plat::kMsgMouseLeave: Application->CancelHint(); break;
+    case plat::kMsgPaint: Present({0, 0, width_, height_}); break;
+    case plat::kMsgClose: Close(); break;
+    default: break;
     }
 }
 
@@ -350,32 +341,31 @@ void TApplication::DestroyUtilityWindow(plat::Handle h) {
 
 void TApplication::WndProc(const plat::Message& msg) {
     switch (msg.message) {
-        case plat::kMsgActivate:
-            // The application window passes the focus on to the form that
-            // had it, so the wheel reaches that form.
-            if (msg.wParam != 0 && focusedForm_ != nullptr && focusedForm_->Visible())
-                platform_.SetFocusWindow(focusedForm_->Handle());
-            break;
-        case plat::kMsgTimer:
-            if (msg.wParam == kHintPauseTimer) {
-                platform_.StopTimer(handle_, kHintPauseTimer);
-                if (hintControl_ != nullptr) {
-                    const plat::Point at = platform_.CursorPos();
-                    platform_.ShowHintWindow({at.x, at.y + 20}, hintControl_->Hint);
-                    hintShown_ = true;
-                    StartHintTimer(kHintHideTimer, HintHidePause);
-                }
-            } else if (msg.wParam == kHintHideTimer) {
-                // The hint stays away until the pointer moves to another
-                // control and back.
-                platform_.StopTimer(handle_, kHintHideTimer);
-                if (hintShown_) platform_.HideHintWindow();
-                hintShown_ = false;
-                hintExpired_ = true;
+    case plat::kMsgActivate:
+        // The application window passes the focus on to the form that
+        // had it, so the wheel reaches that form.
+        if (msg.wParam != 0 && focusedForm_ != nullptr && focusedForm_->Visible())
+            platform_.SetFocusWindow(focusedForm_->Handle());
+        break;
+    case plat::kMsgTimer:
+        if (msg.wParam == kHintPauseTimer) {
+            platform_.StopTimer(handle_, kHintPauseTimer);
+            if (hintControl_ != nullptr) {
+                const plat::Point at = platform_.CursorPos();
+                platform_.ShowHintWindow({at.x, at.y + 20}, hintControl_->Hint);
+                hintShown_ = true;
+                StartHintTimer(kHintHideTimer, HintHidePause);
             }
-            break;
-        default:
-            break;  // the hot-key message among others: nothing to do here
+        } else if (msg.wParam == kHintHideTimer) {
+            // The hint stays away until the pointer moves to another
+            // control and back.
+            platform_.StopTimer(handle_, kHintHideTimer);
+            if (hintShown_) platform_.HideHintWindow();
+            hintShown_ = false;
+            hintExpired_ = true;
+        }
+        break;
+    default: break;  // the hot-key message among others: nothing to do here
     }
 }
 

@@ -14,10 +14,10 @@ TColor ColorToRGB(TColor c) {
     if ((c & 0xFF000000u) != 0x80000000u) return c & 0x00FFFFFFu;
     // The desktop's current scheme as today's Windows ships it.
     switch (c & 0xFF) {
-        case 0x05: return RGB(255, 255, 255);  // window
-        case 0x08: return RGB(0, 0, 0);        // window text
-        case 0x0F: return RGB(240, 240, 240);  // button face
-        default: return RGB(240, 240, 240);
+    case 0x05: return RGB(255, 255, 255);  // window
+    case 0x08: return RGB(0, 0, 0);        // window text
+    case 0x0F: return RGB(240, 240, 240);  // button face
+    default: return RGB(240, 240, 240);
     }
 }
 
@@ -85,7 +85,8 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     const std::int32_t width = s.right - s.left;
     for (std::int32_t sy = s.top; sy < s.bottom; ++sy) {
         const std::int32_t y = sy - source.origin_.y - shiftY;
-        const auto* from = source.surface_->pixels.data() + static_cast<std::size_t>(sy) * source.surface_->width + s.left;
+        const auto* from =
+            source.surface_->pixels.data() + static_cast<std::size_t>(sy) * source.surface_->width + s.left;
         auto* to = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width + dx;
         std::int32_t first = 0, last = width;
         if (std::memcmp(from, to, static_cast<std::size_t>(last) * sizeof *from) == 0) continue;
@@ -120,9 +121,7 @@ TColor TCanvas::Pixel(std::int32_t x, std::int32_t y) const {
     return PixelToColor(surface_->pixels[static_cast<std::size_t>(r.top) * surface_->width + r.left]);
 }
 
-void TBitmap::Reattach() {
-    canvas_.Attach(&surface_, {0, 0}, {0, 0, surface_.width, surface_.height});
-}
+void TBitmap::Reattach() { canvas_.Attach(&surface_, {0, 0}, {0, 0, surface_.width, surface_.height}); }
 
 void TBitmap::SetSize(std::int32_t w, std::int32_t h) {
     surface_.SetSize(w, h);

@@ -50,7 +50,7 @@ void CheckComplete(const std::uint8_t* data, std::size_t size) {
     const std::uint64_t needed = offset + stride * rows;
     if (size < needed)
         throw ImageError("truncated bitmap: " + std::to_string(size) + " bytes where the pixel data needs " +
-                                 std::to_string(needed));
+                         std::to_string(needed));
 }
 
 }  // namespace
@@ -58,8 +58,7 @@ void CheckComplete(const std::uint8_t* data, std::size_t size) {
 DecodedImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size < 2 || data[0] != 'B' || data[1] != 'M')
         throw ImageError("not a Windows bitmap (no 'BM' signature)");
-    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw ImageError("bitmap file too large");
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw ImageError("bitmap file too large");
     CheckComplete(data, size);
     int w = 0, h = 0, channels = 0;
     stbi_uc* rgb = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);

@@ -149,16 +149,15 @@ bool PtInRegion(HRGN region, std::int32_t x, std::int32_t y) {
     if (region == nullptr) return false;
     const Rects& rects = region->rects;
     const auto [first, last] = BandAt(rects, y);
-    const auto it = std::partition_point(rects.begin() + first, rects.begin() + last,
-                                         [&](const TRect& r) { return r.right <= x; });
+    const auto it =
+        std::partition_point(rects.begin() + first, rects.begin() + last, [&](const TRect& r) { return r.right <= x; });
     return it != rects.begin() + last && it->left <= x;
 }
 
 std::int64_t RegionArea(HRGN region) {
     std::int64_t a = 0;
     if (region != nullptr)
-        for (const TRect& r : region->rects)
-            a += static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
+        for (const TRect& r : region->rects) a += static_cast<std::int64_t>(r.right - r.left) * (r.bottom - r.top);
     return a;
 }
 

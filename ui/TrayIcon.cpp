@@ -17,9 +17,7 @@ void TIcon::LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const
         image_.argb[i] = img.pixels[i] == 0xFF00FFu ? 0u : (0xFF000000u | img.pixels[i]);
 }
 
-TRxTrayIcon::TRxTrayIcon(TComponent* owner) : TComponent(owner) {
-    window_ = Application->CreateUtilityWindow(this);
-}
+TRxTrayIcon::TRxTrayIcon(TComponent* owner) : TComponent(owner) { window_ = Application->CreateUtilityWindow(this); }
 
 TRxTrayIcon::~TRxTrayIcon() {
     if (Application == nullptr) return;
@@ -62,31 +60,31 @@ void TRxTrayIcon::RemoveIcon() {
 bool TRxTrayIcon::HostNotification(const plat::Message& msg) {
     const TPoint at{msg.pt.x, msg.pt.y};
     switch (static_cast<std::uint32_t>(msg.lParam)) {
-        case plat::kTrayHostActivate:
-            if (OnHostActivate) OnHostActivate(this, at);
-            return true;
-        case plat::kTrayHostMenu:
-            if (OnHostMenu) OnHostMenu(this, at);
-            return true;
-        case plat::kTrayHostScroll: {
-            // Hosts pass a turn of the wheel on as their toolkit gave it:
-            // Qt's (KDE's and LXQt's trays) as 120 a notch, up positive;
-            // GTK's (waybar's) as its smooth scroll rounded to whole
-            // numbers, down positive, where one notch may read 1 or 2.  A
-            // delta above kMaxHostNotchCall marks a host that counts in
-            // 120ths, from then on; until then each call is one notch.
-            // More than the volume's whole range in one call is the whole
-            // range.
-            const std::int32_t delta = plat::WheelDelta(msg.wParam);
-            if (std::abs(delta) > kMaxHostNotchCall) hostWheelUnits_ = true;
-            const std::int32_t wheel = hostWheelUnits_
-                                           ? std::clamp(delta, -kMaxHostNotches * 120, kMaxHostNotches * 120)
-                                           : (delta > 0 ? -120 : delta < 0 ? 120 : 0);
-            if (wheel != 0 && OnHostScroll) OnHostScroll(this, wheel, at);
-            return true;
-        }
-        default:
-            return false;
+    case plat::kTrayHostActivate:
+        if (OnHostActivate) OnHostActivate(this, at);
+        return true;
+    case plat::kTrayHostMenu:
+        if (OnHostMenu) OnHostMenu(this, at);
+        return true;
+    case plat::kTrayHostScroll: {
+        // Hosts pass a turn of the wheel on as their toolkit gave it:
+        // Qt's (KDE's and LXQt's trays) as 120 a notch, up positive;
+        // GTK's (waybar's) as its smooth scroll rounded to whole
+        // numbers, down positive, where one notch may read 1 or 2.  A
+        // delta above kMaxHostNotchCall marks a host that counts in
+        // 120ths, from then on; until then each call is one notch.
+        // More than the volume's whole range in one call is the whole
+        // range.
+        const std::int32_t delta = plat::WheelDelta(msg.wParam);
+        if (std::abs(delta) > kMaxHostNotchCall) hostWheelUnits_ = true;
+        const std::int32_t wheel = hostWheelUnits_ ? std::clamp(delta, -kMaxHostNotches * 120, kMaxHostNotches * 120)
+                                                   : (delta > 0   ? -120
+                                                      : delta < 0 ? 120
+                                                                  : 0);
+        if (wheel != 0 && OnHostScroll) OnHostScroll(this, wheel, at);
+        return true;
+    }
+    default: return false;
     }
 }
 
@@ -124,44 +122,35 @@ void TRxTrayIcon::WndProc(const plat::Message& msg) {
     };
 
     switch (static_cast<std::uint32_t>(msg.lParam)) {
-        case plat::kMsgMouseMove:
-            if (OnMouseMove) OnMouseMove(this, shift, at.x, at.y);
-            break;
-        case plat::kMsgLButtonDown:
-            leftDown_ = true;
-            down(mbLeft, ssLeft);
-            break;
-        case plat::kMsgLButtonUp:
-            up(mbLeft, ssLeft, leftDown_);
-            break;
-        case plat::kMsgLButtonDblClk:
-            leftDown_ = false;
-            if (OnDblClick) OnDblClick(this);
-            down(mbLeft, ssDouble);
-            break;
-        case plat::kMsgRButtonDown:
-            rightDown_ = true;
-            down(mbRight, ssRight);
-            break;
-        case plat::kMsgRButtonUp:
-            up(mbRight, ssRight, rightDown_);
-            break;
-        case plat::kMsgRButtonDblClk:
-            rightDown_ = false;
-            down(mbRight, ssDouble);
-            break;
-        case plat::kMsgMButtonDown:
-            down(mbMiddle, ssMiddle);
-            break;
-        case plat::kMsgMButtonUp:
-            shift.insert(ssMiddle);
-            if (OnMouseUp) OnMouseUp(this, mbMiddle, shift, at.x, at.y);
-            break;
-        case plat::kMsgMButtonDblClk:
-            down(mbMiddle, ssDouble);
-            break;
-        default:
-            break;  // anything else raises nothing
+    case plat::kMsgMouseMove:
+        if (OnMouseMove) OnMouseMove(this, shift, at.x, at.y);
+        break;
+    case plat::kMsgLButtonDown:
+        leftDown_ = true;
+        down(mbLeft, ssLeft);
+        break;
+    case plat::kMsgLButtonUp: up(mbLeft, ssLeft, leftDown_); break;
+    case plat::kMsgLButtonDblClk:
+        leftDown_ = false;
+        if (OnDblClick) OnDblClick(this);
+        down(mbLeft, ssDouble);
+        break;
+    case plat::kMsgRButtonDown:
+        rightDown_ = true;
+        down(mbRight, ssRight);
+        break;
+    case plat::kMsgRButtonUp: up(mbRight, ssRight, rightDown_); break;
+    case plat::kMsgRButtonDblClk:
+        rightDown_ = false;
+        down(mbRight, ssDouble);
+        break;
+    case plat::kMsgMButtonDown: down(mbMiddle, ssMiddle); break;
+    case plat::kMsgMButtonUp:
+        shift.insert(ssMiddle);
+        if (OnMouseUp) OnMouseUp(this, mbMiddle, shift, at.x, at.y);
+        break;
+    case plat::kMsgMButtonDblClk: down(mbMiddle, ssDouble); break;
+    default: break;  // anything else raises nothing
     }
 }
 

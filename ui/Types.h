@@ -43,10 +43,9 @@ using enum TShiftFlag;
 using TShiftState = std::set<TShiftFlag>;
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
-using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, std::int32_t x,
-                                       std::int32_t y)>;
+using TMouseEvent =
+    std::function<void(TObject* sender, TMouseButton button, TShiftState shift, std::int32_t x, std::int32_t y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, std::int32_t x, std::int32_t y)>;
-using TMouseWheelUpDownEvent =
-    std::function<void(TObject* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
+using TMouseWheelUpDownEvent = std::function<void(TObject* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
 
 }  // namespace wendrel::ui

@@ -2,9 +2,7 @@
 
 namespace wendrel::ui {
 
-TVolumeWatch::TVolumeWatch(TComponent* owner) : TComponent(owner) {
-    window_ = Application->CreateUtilityWindow(this);
-}
+TVolumeWatch::TVolumeWatch(TComponent* owner) : TComponent(owner) { window_ = Application->CreateUtilityWindow(this); }
 
 TVolumeWatch::~TVolumeWatch() {
     if (Application == nullptr) return;

@@ -64,9 +64,7 @@ MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull) {
 
 MMRESULT waveOutGetVolume(UINT, DWORD* volume) { return ReadMasterVolume(volume, nullptr); }
 
-MMRESULT waveOutSetVolume(UINT, DWORD volume) {
-    return P().VolumeWrite(volume) ? MMSYSERR_NOERROR : MMSYSERR_ERROR;
-}
+MMRESULT waveOutSetVolume(UINT, DWORD volume) { return P().VolumeWrite(volume) ? MMSYSERR_NOERROR : MMSYSERR_ERROR; }
 
 std::string HelpDocument() { return P().HelpDocument(); }
 

@@ -174,9 +174,8 @@ bool LinuxPlatform::StopTimer(Handle window, std::uintptr_t id) {
     if (it == timers_.end()) return false;
     timers_.erase(it);
     // A tick already generated but not yet taken is dropped, as KillTimer does.
-    std::erase_if(queue_, [&](const Message& m) {
-        return m.message == kMsgTimer && m.window == window && m.wParam == id;
-    });
+    std::erase_if(queue_,
+                  [&](const Message& m) { return m.message == kMsgTimer && m.window == window && m.wParam == id; });
     return true;
 }
 

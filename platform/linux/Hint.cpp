@@ -50,19 +50,20 @@ XWindow LinuxPlatform::MakeTextPopup(Point at, const std::vector<std::string>& l
     // The handler finds its window and lines through the event, so the
     // caller may keep both wherever it likes.
     const std::vector<std::string>* text = &lines;
-    XWindow win = MakePopupWindow(x, y, width, height, ExposureMask, [this, text, width, height, lineHeight](XEvent& ev) {
-        if (ev.type != Expose || ev.xexpose.count != 0) return;
-        Display* d = dpy_.get();
-        const Window w = ev.xexpose.window;
-        XGc gc(d, w);
-        XSetForeground(d, gc.get(), Pixel(kHintBack));
-        XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSetForeground(d, gc.get(), Pixel(0x000000));
-        XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
-        const int ascent = Font() ? Font()->ascent : 10;
-        for (std::size_t i = 0; i < text->size(); ++i)
-            DrawText(w, gc.get(), kPad + 1, kPad + 1 + ascent + lineHeight * static_cast<int>(i), (*text)[i]);
-    });
+    XWindow win =
+        MakePopupWindow(x, y, width, height, ExposureMask, [this, text, width, height, lineHeight](XEvent& ev) {
+            if (ev.type != Expose || ev.xexpose.count != 0) return;
+            Display* d = dpy_.get();
+            const Window w = ev.xexpose.window;
+            XGc gc(d, w);
+            XSetForeground(d, gc.get(), Pixel(kHintBack));
+            XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            XSetForeground(d, gc.get(), Pixel(0x000000));
+            XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
+            const int ascent = Font() ? Font()->ascent : 10;
+            for (std::size_t i = 0; i < text->size(); ++i)
+                DrawText(w, gc.get(), kPad + 1, kPad + 1 + ascent + lineHeight * static_cast<int>(i), (*text)[i]);
+        });
     const long type = static_cast<long>(atoms_.typeTooltip);
     XChangeProperty(dpy_.get(), win.get(), atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);

@@ -53,9 +53,10 @@ void LinuxPlatform::NoteWaylandSession() {
     if (waylandNoted_) return;
     waylandNoted_ = true;
     if (IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
-        std::fputs("wendrel: a Wayland session: Alt + keypad plus and minus act only while an X window has the "
-                   "keyboard focus\n",
-                   stderr);
+        std::fputs(
+            "wendrel: a Wayland session: Alt + keypad plus and minus act only while an X window has the "
+            "keyboard focus\n",
+            stderr);
 }
 
 // Which modifier NumLock is, asked of the server when the first hot key is
@@ -89,7 +90,8 @@ bool LinuxPlatform::GrabHotKey(Handle window, std::int32_t id, std::uint32_t mod
     ReleaseHotKey(window, id);
     const unsigned mods = ModifiersFor(modifiers);
     const ErrorTrap trap(d);
-    for (unsigned v = 0; v < 4; ++v) XGrabKey(d, code, mods | LockVariants(v), root_, False, GrabModeAsync, GrabModeAsync);
+    for (unsigned v = 0; v < 4; ++v)
+        XGrabKey(d, code, mods | LockVariants(v), root_, False, GrabModeAsync, GrabModeAsync);
     if (trap.Failed()) {
         // Taken by someone else: give back the variants we did get.
         for (unsigned v = 0; v < 4; ++v) XUngrabKey(d, code, mods | LockVariants(v), root_);
@@ -113,7 +115,8 @@ bool LinuxPlatform::ReleaseHotKey(Handle window, std::int32_t id) {
 void LinuxPlatform::HandleKeyPress(const XKeyEvent& ev) {
     const unsigned state = ev.state & ~(LockMask | NumLockMask()) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
     for (const auto& k : hotKeys_)
-        if (k.code == ev.keycode && k.modifiers == state) PostMsg(k.window, kMsgHotKey, static_cast<std::uintptr_t>(k.id), 0);
+        if (k.code == ev.keycode && k.modifiers == state)
+            PostMsg(k.window, kMsgHotKey, static_cast<std::uintptr_t>(k.id), 0);
 }
 
 }  // namespace wendrel::plat::x11

@@ -75,8 +75,7 @@ public:
     void HideHintWindow() override;
 
     std::uint32_t TrackMenu(Handle owner, const std::vector<MenuEntry>& entries, Point at) override;
-    int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
-                       std::uint32_t flags) override;
+    int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) override;
 
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
     std::string HelpDocument() override;
@@ -95,8 +94,8 @@ private:
     struct Atoms {
         Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowType, typeDialog, typeTooltip,
             typePopupMenu, typeUtility, netWmState, stateAbove, stateSkipTaskbar, stateSkipPager, stateModal,
-            netWmWindowOpacity, xembed, xembedInfo, trayOpcode, traySelection, manager, netWorkarea,
-            netCurrentDesktop, netWmPid;
+            netWmWindowOpacity, xembed, xembedInfo, trayOpcode, traySelection, manager, netWorkarea, netCurrentDesktop,
+            netWmPid;
     };
 
     // --- loop and timers (EventLoop.cpp)
@@ -249,7 +248,7 @@ private:
     int exitCode_ = 0;
     std::vector<Timer> timers_;
     std::uint64_t startMs_ = 0;
-    bool xReadable_ = false;  // poll saw input on the X connection that no step has read yet
+    bool xReadable_ = false;         // poll saw input on the X connection that no step has read yet
     unsigned long flushedUpTo_ = 0;  // NextRequest() at the last flush
     Point lastPointer_;
     // Our window the pointer is in, entered normally and not left since: X

@@ -23,9 +23,8 @@ constexpr int kTextLeft = 22;
 std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& entries, Point at) {
     // The user has already chosen in a status-notifier host's own menu.
     if (const std::uint32_t chosen = std::exchange(hostMenuChoice_, 0); chosen != 0) {
-        const bool offered = std::any_of(entries.begin(), entries.end(), [&](const MenuEntry& e) {
-            return e.command == chosen && !e.IsSeparator();
-        });
+        const bool offered = std::any_of(entries.begin(), entries.end(),
+                                         [&](const MenuEntry& e) { return e.command == chosen && !e.IsSeparator(); });
         return offered ? chosen : 0;
     }
     if (entries.empty()) return 0;
@@ -107,52 +106,51 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
         done = true;
     };
 
-    menu = MakePopupWindow(x, y, width, height,
-                           ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
-                               LeaveWindowMask,
-                           [&](XEvent& ev) {
-                               switch (ev.type) {
-                               case Expose:
-                                   if (ev.xexpose.count == 0) draw();
-                                   break;
-                               case MotionNotify: {
-                                   const int i = itemAt(ev.xmotion.x, ev.xmotion.y);
-                                   // Dragging onto an item and letting go chooses it.
-                                   if (i >= 0 && i != hot) armed = true;
-                                   setHot(i);
-                                   break;
-                               }
-                               case LeaveNotify:
-                                   setHot(-1);
-                                   break;
-                               case ButtonPress:
-                                   if (ev.xbutton.button > Button3) break;
-                                   if (ev.xbutton.x < 0 || ev.xbutton.y < 0 || ev.xbutton.x >= width ||
-                                       ev.xbutton.y >= height)
-                                       done = true;  // a click elsewhere closes the menu
-                                   else
-                                       armed = true;
-                                   break;
-                               case ButtonRelease:
-                                   // The release of the click that opened the menu chooses nothing.
-                                   if (ev.xbutton.button <= Button3 && armed)
-                                       choose(itemAt(ev.xbutton.x, ev.xbutton.y));
-                                   break;
-                               case KeyPress: {
-                                   // Our keyboard grab hides the hot keys' passive grabs;
-                                   // they work in an open menu all the same.
-                                   HandleKeyPress(ev.xkey);
-                                   const KeySym sym = XLookupKeysym(&ev.xkey, 0);
-                                   if (sym == XK_Escape) done = true;
-                                   else if (sym == XK_Up || sym == XK_KP_Up) step(-1);
-                                   else if (sym == XK_Down || sym == XK_KP_Down) step(1);
-                                   else if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_space) choose(hot);
-                                   break;
-                               }
-                               default:
-                                   break;
-                               }
-                           });
+    menu = MakePopupWindow(
+        x, y, width, height,
+        ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | LeaveWindowMask,
+        [&](XEvent& ev) {
+            switch (ev.type) {
+            case Expose:
+                if (ev.xexpose.count == 0) draw();
+                break;
+            case MotionNotify: {
+                const int i = itemAt(ev.xmotion.x, ev.xmotion.y);
+                // Dragging onto an item and letting go chooses it.
+                if (i >= 0 && i != hot) armed = true;
+                setHot(i);
+                break;
+            }
+            case LeaveNotify: setHot(-1); break;
+            case ButtonPress:
+                if (ev.xbutton.button > Button3) break;
+                if (ev.xbutton.x < 0 || ev.xbutton.y < 0 || ev.xbutton.x >= width || ev.xbutton.y >= height)
+                    done = true;  // a click elsewhere closes the menu
+                else
+                    armed = true;
+                break;
+            case ButtonRelease:
+                // The release of the click that opened the menu chooses nothing.
+                if (ev.xbutton.button <= Button3 && armed) choose(itemAt(ev.xbutton.x, ev.xbutton.y));
+                break;
+            case KeyPress: {
+                // Our keyboard grab hides the hot keys' passive grabs;
+                // they work in an open menu all the same.
+                HandleKeyPress(ev.xkey);
+                const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+                if (sym == XK_Escape)
+                    done = true;
+                else if (sym == XK_Up || sym == XK_KP_Up)
+                    step(-1);
+                else if (sym == XK_Down || sym == XK_KP_Down)
+                    step(1);
+                else if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_space)
+                    choose(hot);
+                break;
+            }
+            default: break;
+            }
+        });
     const Window w = menu.get();
     // For a compositor, and for whoever looks for the menu on screen.
     const long type = static_cast<long>(atoms_.typePopupMenu);

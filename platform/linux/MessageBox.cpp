@@ -102,9 +102,7 @@ int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::st
         case Expose:
             if (ev.xexpose.count == 0) draw();
             break;
-        case MapNotify:
-            XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
-            break;
+        case MapNotify: XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime); break;
         case ButtonPress:
             if (ev.xbutton.button == Button1 && onButton(ev.xbutton.x, ev.xbutton.y)) {
                 pressed = true;
@@ -128,8 +126,7 @@ int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::st
                 static_cast<Atom>(ev.xclient.data.l[0]) == atoms_.wmDeleteWindow)
                 done = true;
             break;
-        default:
-            break;
+        default: break;
         }
     };
     XMapRaised(d, w);

@@ -42,8 +42,8 @@ unsigned long RgbToPixel(Visual* visual, std::uint32_t rgb) {
            Channel(rgb & 0xFF, visual->blue_mask);
 }
 
-void PutPixels(Display* d, Drawable to, GC gc, const PixelFormat& format, const std::uint32_t* pixels,
-               int srcWidth, int srcHeight, int x, int y, int width, int height, int dstX, int dstY) {
+void PutPixels(Display* d, Drawable to, GC gc, const PixelFormat& format, const std::uint32_t* pixels, int srcWidth,
+               int srcHeight, int x, int y, int width, int height, int dstX, int dstY) {
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + width, srcWidth), bottom = std::min(y + height, srcHeight);
     if (right <= left || bottom <= top) return;

@@ -20,8 +20,8 @@ PixelFormat DescribePixels(Display* d, Visual* visual, int depth);
 
 // Copies the area (x, y, width, height) of the source, clipped to it, to
 // (dstX, dstY) of the drawable.
-void PutPixels(Display* d, Drawable to, GC gc, const PixelFormat& format, const std::uint32_t* pixels,
-               int srcWidth, int srcHeight, int x, int y, int width, int height, int dstX, int dstY);
+void PutPixels(Display* d, Drawable to, GC gc, const PixelFormat& format, const std::uint32_t* pixels, int srcWidth,
+               int srcHeight, int x, int y, int width, int height, int dstX, int dstY);
 
 // The visual's pixel value of a 0x00RRGGBB colour.
 unsigned long RgbToPixel(Visual* visual, std::uint32_t rgb);

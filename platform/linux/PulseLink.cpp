@@ -101,8 +101,8 @@ bool PulseLink::StartConnect(const ServerAddress& a) {
     } else {
         auto* in4 = reinterpret_cast<sockaddr_in*>(&address);
         auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
-        const std::string host = a.where == "localhost" ? (a.kind == ServerAddress::Kind::Tcp6 ? "::1" : "127.0.0.1")
-                                                        : a.where;
+        const std::string host =
+            a.where == "localhost" ? (a.kind == ServerAddress::Kind::Tcp6 ? "::1" : "127.0.0.1") : a.where;
         if (a.kind != ServerAddress::Kind::Tcp6 && inet_pton(AF_INET, host.c_str(), &in4->sin_addr) == 1) {
             in4->sin_family = AF_INET;
             in4->sin_port = htons(a.port);
@@ -246,15 +246,17 @@ void PulseLink::OnPoll(short revents) {
         std::vector<ServerAddress> found;
         for (const addrinfo* ai = lookup_->result; ai; ai = ai->ai_next) {
             char text[INET6_ADDRSTRLEN] = {};
-            const void* raw = ai->ai_family == AF_INET6
-                                  ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr)
-                                  : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
+            const void* raw =
+                ai->ai_family == AF_INET6
+                    ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr)
+                    : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
             if (!inet_ntop(ai->ai_family, raw, text, sizeof text)) continue;
             found.push_back({ai->ai_family == AF_INET6 ? ServerAddress::Kind::Tcp6 : ServerAddress::Kind::Tcp4, text,
                              lookup_->address.port});
         }
         lookup_.reset();
-        choice_.servers.insert(choice_.servers.begin() + static_cast<std::ptrdiff_t>(next_), found.begin(), found.end());
+        choice_.servers.insert(choice_.servers.begin() + static_cast<std::ptrdiff_t>(next_), found.begin(),
+                               found.end());
         TryNext();
         return;
     }

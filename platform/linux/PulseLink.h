@@ -9,9 +9,9 @@
 // needs the server.
 #pragma once
 
+#include "platform/linux/Fd.h"
 #include "platform/linux/PulseServers.h"
 #include "platform/linux/PulseWire.h"
-#include "platform/linux/Fd.h"
 
 #include <cstdint>
 #include <deque>

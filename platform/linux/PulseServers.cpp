@@ -188,9 +188,9 @@ std::optional<ServerAddress> ParseServer(std::string_view entry, std::string_vie
         return a;
     }
     a.kind = ServerAddress::Kind::Tcp;
-    for (const auto& [prefix, kind] : {std::pair{"tcp:", ServerAddress::Kind::Tcp4},
-                                       std::pair{"tcp4:", ServerAddress::Kind::Tcp4},
-                                       std::pair{"tcp6:", ServerAddress::Kind::Tcp6}}) {
+    for (const auto& [prefix, kind] :
+         {std::pair{"tcp:", ServerAddress::Kind::Tcp4}, std::pair{"tcp4:", ServerAddress::Kind::Tcp4},
+          std::pair{"tcp6:", ServerAddress::Kind::Tcp6}}) {
         if (StartsWith(entry, prefix)) {
             a.kind = kind;
             entry.remove_prefix(std::string_view(prefix).size());
@@ -253,8 +253,7 @@ ServerChoice ChooseServers(const ServerLookup& lookup) {
     if (forwarded)
         if (const auto hex = lookup.rootProperty("PULSE_COOKIE"); hex && ParseHexCookie(*hex, choice.cookie))
             return choice;
-    if (ReadCookieFile(lookup, inConfigHome(ConfValue(conf, "cookie-file").value_or("")), choice.cookie))
-        return choice;
+    if (ReadCookieFile(lookup, inConfigHome(ConfValue(conf, "cookie-file").value_or("")), choice.cookie)) return choice;
     if (ReadCookieFile(lookup, inConfigHome("cookie"), choice.cookie)) return choice;
     const std::string home = Home(lookup);
     if (!home.empty() && ReadCookieFile(lookup, home + "/.pulse-cookie", choice.cookie)) return choice;

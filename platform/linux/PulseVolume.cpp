@@ -99,8 +99,8 @@ void PulseVolume::QueryServer() {
     link_->Send(query, [this](bool ok, PacketReader& body) {
         std::string ignored, name;
         // Package name, version, user and host, the sample format, then the default sink.
-        if (!ok || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) ||
-            !body.String(ignored) || !body.SampleFormat() || !body.String(name))
+        if (!ok || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) ||
+            !body.SampleFormat() || !body.String(name))
             return;
         if (name != sinkName_) {
             // Another default sink: its level is learnt before a step goes on from it.

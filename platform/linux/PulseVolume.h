@@ -96,7 +96,7 @@ private:
     bool writing_ = false;
     std::optional<std::uint32_t> waiting_;
     std::optional<std::uint64_t> writeSeenMs_;  // when AnswerWaitMs first saw the write on its way
-    std::unique_ptr<pulse::PulseLink> link_;  // last: its callbacks touch the members above
+    std::unique_ptr<pulse::PulseLink> link_;    // last: its callbacks touch the members above
 };
 
 }  // namespace wendrel::plat::x11

@@ -29,7 +29,8 @@ PacketWriter::PacketWriter(std::uint32_t command, std::uint32_t tag) {
 void PacketWriter::SetTag(std::uint32_t tag) {
     // The tag is the second value, after the command's five bytes and its own type byte.
     const std::size_t at = kFrameHeaderSize + 5 + 1;
-    for (int b = 0; b < 4; ++b) bytes_[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(tag >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b)
+        bytes_[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(tag >> (24 - 8 * b));
 }
 
 void PacketWriter::Raw32(std::uint32_t v) {
@@ -83,7 +84,8 @@ const std::vector<std::uint8_t>& PacketWriter::Bytes() {
     const auto length = static_cast<std::uint32_t>(bytes_.size() - kFrameHeaderSize);
     const std::uint32_t header[5] = {length, kPacketChannel, 0, 0, 0};
     for (int i = 0; i < 5; ++i)
-        for (int b = 0; b < 4; ++b) bytes_[static_cast<std::size_t>(i * 4 + b)] = static_cast<std::uint8_t>(header[i] >> (24 - 8 * b));
+        for (int b = 0; b < 4; ++b)
+            bytes_[static_cast<std::size_t>(i * 4 + b)] = static_cast<std::uint8_t>(header[i] >> (24 - 8 * b));
     return bytes_;
 }
 

@@ -21,15 +21,15 @@ constexpr std::uint32_t kProtocolVersion = 35;
 constexpr std::uint32_t kVersionMask = 0x0000FFFF;  // the high bits carry shared-memory flags
 constexpr std::uint32_t kMinServerVersion = 13;     // the first with property lists for the client's name
 
-constexpr std::size_t kFrameHeaderSize = 20;       // length, channel, offset high, offset low, flags
+constexpr std::size_t kFrameHeaderSize = 20;          // length, channel, offset high, offset low, flags
 constexpr std::uint32_t kPacketChannel = 0xFFFFFFFF;  // control packets; other channels carry audio
 constexpr std::uint32_t kMaxFrameLength = 16u << 20;  // what servers themselves accept
 constexpr std::size_t kCookieSize = 256;
 constexpr std::uint16_t kDefaultPort = 4713;
 
 constexpr std::uint32_t kInvalidIndex = 0xFFFFFFFF;
-constexpr std::uint32_t kVolumeNorm = 0x10000;     // 100 %
-constexpr std::uint32_t kVolumeMax = 0x7FFFFFFF;   // the most a server takes
+constexpr std::uint32_t kVolumeNorm = 0x10000;    // 100 %
+constexpr std::uint32_t kVolumeMax = 0x7FFFFFFF;  // the most a server takes
 constexpr unsigned kChannelsMax = 32;
 
 enum Command : std::uint32_t {

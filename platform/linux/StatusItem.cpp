@@ -22,56 +22,56 @@ namespace wendrel::plat::x11 {
 namespace {
 
 // Every libdbus call we make, resolved from the library once it is loaded.
-#define WENDREL_DBUS_CALLS(X)                                                                                  \
-    X(dbus_error_init)                                                                                         \
-    X(dbus_error_free)                                                                                         \
-    X(dbus_error_is_set)                                                                                       \
-    X(dbus_connection_open_private)                                                                            \
-    X(dbus_bus_register)                                                                                       \
-    X(dbus_connection_close)                                                                                   \
-    X(dbus_connection_unref)                                                                                   \
-    X(dbus_connection_set_exit_on_disconnect)                                                                  \
-    X(dbus_connection_set_watch_functions)                                                                     \
-    X(dbus_connection_set_timeout_functions)                                                                   \
-    X(dbus_connection_add_filter)                                                                              \
-    X(dbus_connection_register_object_path)                                                                    \
-    X(dbus_connection_send)                                                                                    \
-    X(dbus_connection_dispatch)                                                                                \
-    X(dbus_connection_get_dispatch_status)                                                                     \
-    X(dbus_bus_request_name)                                                                                   \
-    X(dbus_bus_add_match)                                                                                      \
-    X(dbus_watch_get_unix_fd)                                                                                  \
-    X(dbus_watch_get_flags)                                                                                    \
-    X(dbus_watch_get_enabled)                                                                                  \
-    X(dbus_watch_handle)                                                                                       \
-    X(dbus_timeout_get_interval)                                                                               \
-    X(dbus_timeout_get_enabled)                                                                                \
-    X(dbus_timeout_handle)                                                                                     \
-    X(dbus_message_new_method_call)                                                                            \
-    X(dbus_message_new_method_return)                                                                          \
-    X(dbus_message_new_error)                                                                                  \
-    X(dbus_message_new_signal)                                                                                 \
-    X(dbus_message_unref)                                                                                      \
-    X(dbus_message_get_type)                                                                                   \
-    X(dbus_message_is_method_call)                                                                             \
-    X(dbus_message_is_signal)                                                                                  \
-    X(dbus_message_get_member)                                                                                 \
-    X(dbus_message_get_interface)                                                                              \
-    X(dbus_message_has_signature)                                                                              \
-    X(dbus_message_has_sender)                                                                                 \
-    X(dbus_message_get_reply_serial)                                                                           \
-    X(dbus_message_get_no_reply)                                                                               \
-    X(dbus_message_set_auto_start)                                                                             \
-    X(dbus_message_set_no_reply)                                                                               \
-    X(dbus_message_iter_init)                                                                                  \
-    X(dbus_message_iter_init_append)                                                                           \
-    X(dbus_message_iter_get_arg_type)                                                                          \
-    X(dbus_message_iter_get_basic)                                                                             \
-    X(dbus_message_iter_next)                                                                                  \
-    X(dbus_message_iter_recurse)                                                                               \
-    X(dbus_message_iter_append_basic)                                                                          \
-    X(dbus_message_iter_open_container)                                                                        \
-    X(dbus_message_iter_close_container)                                                                       \
+#define WENDREL_DBUS_CALLS(X)                 \
+    X(dbus_error_init)                        \
+    X(dbus_error_free)                        \
+    X(dbus_error_is_set)                      \
+    X(dbus_connection_open_private)           \
+    X(dbus_bus_register)                      \
+    X(dbus_connection_close)                  \
+    X(dbus_connection_unref)                  \
+    X(dbus_connection_set_exit_on_disconnect) \
+    X(dbus_connection_set_watch_functions)    \
+    X(dbus_connection_set_timeout_functions)  \
+    X(dbus_connection_add_filter)             \
+    X(dbus_connection_register_object_path)   \
+    X(dbus_connection_send)                   \
+    X(dbus_connection_dispatch)               \
+    X(dbus_connection_get_dispatch_status)    \
+    X(dbus_bus_request_name)                  \
+    X(dbus_bus_add_match)                     \
+    X(dbus_watch_get_unix_fd)                 \
+    X(dbus_watch_get_flags)                   \
+    X(dbus_watch_get_enabled)                 \
+    X(dbus_watch_handle)                      \
+    X(dbus_timeout_get_interval)              \
+    X(dbus_timeout_get_enabled)               \
+    X(dbus_timeout_handle)                    \
+    X(dbus_message_new_method_call)           \
+    X(dbus_message_new_method_return)         \
+    X(dbus_message_new_error)                 \
+    X(dbus_message_new_signal)                \
+    X(dbus_message_unref)                     \
+    X(dbus_message_get_type)                  \
+    X(dbus_message_is_method_call)            \
+    X(dbus_message_is_signal)                 \
+    X(dbus_message_get_member)                \
+    X(dbus_message_get_interface)             \
+    X(dbus_message_has_signature)             \
+    X(dbus_message_has_sender)                \
+    X(dbus_message_get_reply_serial)          \
+    X(dbus_message_get_no_reply)              \
+    X(dbus_message_set_auto_start)            \
+    X(dbus_message_set_no_reply)              \
+    X(dbus_message_iter_init)                 \
+    X(dbus_message_iter_init_append)          \
+    X(dbus_message_iter_get_arg_type)         \
+    X(dbus_message_iter_get_basic)            \
+    X(dbus_message_iter_next)                 \
+    X(dbus_message_iter_recurse)              \
+    X(dbus_message_iter_append_basic)         \
+    X(dbus_message_iter_open_container)       \
+    X(dbus_message_iter_close_container)      \
     X(dbus_message_iter_append_fixed_array)
 
 struct DBusCalls {
@@ -95,11 +95,11 @@ const DBusCalls* LoadDBus(std::string& error) {
         error = "libdbus-1 is not available";
         return nullptr;
     }
-#define WENDREL_DBUS_RESOLVE(name)                                                   \
-    calls.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));             \
-    if (!calls.name) {                                                               \
-        error = "libdbus-1 lacks " #name;                                            \
-        return nullptr;                                                              \
+#define WENDREL_DBUS_RESOLVE(name)                                       \
+    calls.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+    if (!calls.name) {                                                   \
+        error = "libdbus-1 lacks " #name;                                \
+        return nullptr;                                                  \
     }
     WENDREL_DBUS_CALLS(WENDREL_DBUS_RESOLVE)
 #undef WENDREL_DBUS_RESOLVE
@@ -359,16 +359,31 @@ struct StatusItem::Impl {
     }
 
     // The item's properties, each as a variant; false for a name we lack.
-    static constexpr const char* kItemProperties[] = {
-        "Category",          "Id",          "Title",     "Status",          "WindowId",
-        "IconName",          "IconPixmap",  "OverlayIconName", "OverlayIconPixmap", "AttentionIconName",
-        "AttentionIconPixmap", "AttentionMovieName", "ToolTip", "ItemIsMenu", "Menu",
-        "IconThemePath"};
+    static constexpr const char* kItemProperties[] = {"Category",
+                                                      "Id",
+                                                      "Title",
+                                                      "Status",
+                                                      "WindowId",
+                                                      "IconName",
+                                                      "IconPixmap",
+                                                      "OverlayIconName",
+                                                      "OverlayIconPixmap",
+                                                      "AttentionIconName",
+                                                      "AttentionIconPixmap",
+                                                      "AttentionMovieName",
+                                                      "ToolTip",
+                                                      "ItemIsMenu",
+                                                      "Menu",
+                                                      "IconThemePath"};
     bool ItemProperty(DBusMessageIter* it, const std::string& name) {
-        if (name == "Category") VariantString(it, "Hardware");
-        else if (name == "Id") VariantString(it, "wendrel");
-        else if (name == "Title") VariantString(it, "Wendrel");
-        else if (name == "Status") VariantString(it, "Active");
+        if (name == "Category")
+            VariantString(it, "Hardware");
+        else if (name == "Id")
+            VariantString(it, "wendrel");
+        else if (name == "Title")
+            VariantString(it, "Wendrel");
+        else if (name == "Status")
+            VariantString(it, "Active");
         else if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
                  name == "AttentionMovieName" || name == "IconThemePath")
             VariantString(it, "");
@@ -387,13 +402,15 @@ struct StatusItem::Impl {
                 String(&st, "");
                 d.dbus_message_iter_close_container(v, &st);
             });
-        } else if (name == "ItemIsMenu") VariantBool(it, false);
+        } else if (name == "ItemIsMenu")
+            VariantBool(it, false);
         else if (name == "Menu") {
             Variant(it, "o", [&](DBusMessageIter* v) {
                 const char* path = kMenuPath;
                 d.dbus_message_iter_append_basic(v, DBUS_TYPE_OBJECT_PATH, &path);
             });
-        } else return false;
+        } else
+            return false;
         return true;
     }
 
@@ -401,16 +418,20 @@ struct StatusItem::Impl {
     bool MenuProperty(DBusMessageIter* it, const std::string& name) {
         if (name == "Version") {
             const dbus_uint32_t version = 3;
-            Variant(it, "u", [&](DBusMessageIter* v) { d.dbus_message_iter_append_basic(v, DBUS_TYPE_UINT32, &version); });
-        } else if (name == "TextDirection") VariantString(it, "ltr");
-        else if (name == "Status") VariantString(it, "normal");
+            Variant(it, "u",
+                    [&](DBusMessageIter* v) { d.dbus_message_iter_append_basic(v, DBUS_TYPE_UINT32, &version); });
+        } else if (name == "TextDirection")
+            VariantString(it, "ltr");
+        else if (name == "Status")
+            VariantString(it, "normal");
         else if (name == "IconThemePath") {
             Variant(it, "as", [&](DBusMessageIter* v) {
                 DBusMessageIter arr;
                 d.dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "s", &arr);
                 d.dbus_message_iter_close_container(v, &arr);
             });
-        } else return false;
+        } else
+            return false;
         return true;
     }
 
@@ -682,7 +703,7 @@ struct StatusItem::Impl {
             if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
             const MenuEntry* e = id == 0 ? nullptr : &menu[static_cast<std::size_t>(id - 1)];
             const bool separator = e && e->IsSeparator();
-            const bool known = id == 0 ? name == "children-display"
+            const bool known = id == 0     ? name == "children-display"
                                : separator ? name == "type" || name == "visible"
                                            : name == "label" || name == "enabled" || name == "visible";
             if (!known) {
@@ -693,10 +714,14 @@ struct StatusItem::Impl {
             if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
             DBusMessageIter out;
             d.dbus_message_iter_init_append(r, &out);
-            if (name == "children-display") VariantString(&out, "submenu");
-            else if (name == "type") VariantString(&out, "separator");
-            else if (name == "label") VariantString(&out, MenuLabel(e->caption));
-            else VariantBool(&out, true);  // "enabled" or "visible"
+            if (name == "children-display")
+                VariantString(&out, "submenu");
+            else if (name == "type")
+                VariantString(&out, "separator");
+            else if (name == "label")
+                VariantString(&out, MenuLabel(e->caption));
+            else
+                VariantBool(&out, true);  // "enabled" or "visible"
             Reply(m, r);
             return DBUS_HANDLER_RESULT_HANDLED;
         }
@@ -719,8 +744,10 @@ struct StatusItem::Impl {
                 d.dbus_message_iter_recurse(&arr, &st);
                 const dbus_int32_t id = Basic<dbus_int32_t>(&st);
                 const std::string event = Str(&st);
-                if (!KnownMenuId(id)) bad.push_back(id);
-                else if (event == "clicked" && id != 0) clicked.push_back(id);
+                if (!KnownMenuId(id))
+                    bad.push_back(id);
+                else if (event == "clicked" && id != 0)
+                    clicked.push_back(id);
                 d.dbus_message_iter_next(&arr);
             }
             DBusMessage* r = d.dbus_message_new_method_return(m);
@@ -860,12 +887,13 @@ std::unique_ptr<StatusItem> StatusItem::Open(StatusItemEvents events, std::strin
         address = env;
     } else if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
         const std::string path = std::string(run) + "/bus";
-        struct stat st{};
+        struct stat st {};
         if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
             // A path with characters the address syntax reserves is escaped.
             address = "unix:path=";
             for (char c : path) {
-                if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/.\\*", c)) address += c;
+                if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/.\\*", c))
+                    address += c;
                 else {
                     char hex[4];
                     std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(c));
@@ -897,8 +925,8 @@ std::unique_ptr<StatusItem> StatusItem::Open(StatusItemEvents events, std::strin
     Impl* self = impl.get();
     d->dbus_connection_set_watch_functions(impl->conn, &Impl::AddWatch, &Impl::RemoveWatch, &Impl::ToggleWatch, self,
                                            nullptr);
-    d->dbus_connection_set_timeout_functions(impl->conn, &Impl::AddTimeout, &Impl::RemoveTimeout,
-                                             &Impl::ToggleTimeout, self, nullptr);
+    d->dbus_connection_set_timeout_functions(impl->conn, &Impl::AddTimeout, &Impl::RemoveTimeout, &Impl::ToggleTimeout,
+                                             self, nullptr);
     d->dbus_connection_add_filter(impl->conn, &Impl::Filter, self, nullptr);
     const DBusObjectPathVTable item{nullptr, &Impl::ItemMessage, nullptr, nullptr, nullptr, nullptr};
     const DBusObjectPathVTable menu{nullptr, &Impl::MenuMessage, nullptr, nullptr, nullptr, nullptr};
@@ -936,8 +964,8 @@ void StatusItem::Hide() {
     i.shown = false;
     if (!i.nameOwned || i.dead) return;
     i.nameOwned = false;
-    DBusMessage* m = i.d.dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS,
-                                                      "ReleaseName");
+    DBusMessage* m =
+        i.d.dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "ReleaseName");
     if (!m) return;
     DBusMessageIter it;
     i.d.dbus_message_iter_init_append(m, &it);

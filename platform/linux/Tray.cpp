@@ -106,11 +106,13 @@ bool LinuxPlatform::IsProxyTray(Window manager) {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::string out;
-        if (XGetWindowProperty(d, manager, name, 0, 256, False, type, &actual, &actualFormat, &count, &after,
-                               &data) == Success &&
+        if (XGetWindowProperty(d, manager, name, 0, 256, False, type, &actual, &actualFormat, &count, &after, &data) ==
+                Success &&
             data && actual == type && actualFormat == format) {
-            if (format == 8) out.assign(reinterpret_cast<const char*>(data), count);
-            else if (format == 32 && count > 0) out = std::to_string(*reinterpret_cast<const unsigned long*>(data));
+            if (format == 8)
+                out.assign(reinterpret_cast<const char*>(data), count);
+            else if (format == 32 && count > 0)
+                out = std::to_string(*reinterpret_cast<const unsigned long*>(data));
         }
         if (data) XFree(data);
         return out;
@@ -251,7 +253,8 @@ void LinuxPlatform::DrawTrayIcon() {
     // bitmap makes Xlib load the cursor libraries in case it becomes a cursor.
     std::vector<XRectangle> opaque;
     for (int y = 0; y < icon.height; ++y) {
-        const std::uint32_t* row = icon.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width);
+        const std::uint32_t* row =
+            icon.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width);
         for (int x = 0; x < icon.width;) {
             if ((row[x] >> 24) < 0x80) {
                 ++x;
@@ -296,9 +299,7 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
         notify(kMsgMouseMove);
         ArmTrayTip();
         break;
-    case LeaveNotify:
-        CancelTrayTip();
-        break;
+    case LeaveNotify: CancelTrayTip(); break;
     case MotionNotify:
         // During a press the pointer is grabbed by the icon; only movement
         // over the icon itself counts as movement over it.
@@ -341,8 +342,7 @@ void LinuxPlatform::HandleTrayEvent(XEvent& ev) {
         notify(isDouble ? kDouble[b - 1] : kDown[b - 1]);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -9,7 +9,9 @@ namespace wendrel::plat::x11 {
 void LinuxPlatform::InitVolume() {
     volume_ = std::make_unique<PulseVolume>(
         [this] { PostVolumeChanged(); },
-        [this] { return pulse::ChooseServers(pulse::SystemLookup([this](const char* name) { return RootProperty(name); })); });
+        [this] {
+            return pulse::ChooseServers(pulse::SystemLookup([this](const char* name) { return RootProperty(name); }));
+        });
 }
 
 std::optional<std::string> LinuxPlatform::RootProperty(const char* name) {

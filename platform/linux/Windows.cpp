@@ -38,8 +38,8 @@ Handle LinuxPlatform::FindByXWindow(Window w) const {
     return 0;
 }
 
-Handle LinuxPlatform::CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds,
-                                         const FormStyle& style, Handle owner) {
+Handle LinuxPlatform::CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds, const FormStyle& style,
+                                         Handle owner) {
     auto w = std::make_unique<NativeWindow>();
     w->kind = kind;
     w->title = title;
@@ -58,12 +58,12 @@ void LinuxPlatform::RealizeForm(NativeWindow& w) {
     a.override_redirect = True;
     a.background_pixmap = None;  // we paint every pixel; no flash of a background
     a.border_pixel = 0;
-    a.event_mask = ExposureMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask | ButtonPressMask |
-                   ButtonReleaseMask;
-    const Window xw = XCreateWindow(d, root_, ClampPos(w.bounds.left), ClampPos(w.bounds.top),
-                                    ClampSize(w.bounds.right - w.bounds.left),
-                                    ClampSize(w.bounds.bottom - w.bounds.top), 0, depth_, InputOutput, visual_,
-                                    CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWEventMask, &a);
+    a.event_mask =
+        ExposureMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask | ButtonPressMask | ButtonReleaseMask;
+    const Window xw =
+        XCreateWindow(d, root_, ClampPos(w.bounds.left), ClampPos(w.bounds.top),
+                      ClampSize(w.bounds.right - w.bounds.left), ClampSize(w.bounds.bottom - w.bounds.top), 0, depth_,
+                      InputOutput, visual_, CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWEventMask, &a);
     w.xwin = XWindow(d, xw);
 
     XClassHint cls{const_cast<char*>("wendrel"), const_cast<char*>("Wendrel")};
@@ -137,8 +137,10 @@ void LinuxPlatform::ShowNativeWindow(Handle window, ShowCommand command) {
     const bool wasVisible = w->visible;
     w->visible = true;
     if (w->xwin) {
-        if (!wasVisible) XMapRaised(d, w->xwin.get());
-        else XRaiseWindow(d, w->xwin.get());
+        if (!wasVisible)
+            XMapRaised(d, w->xwin.get());
+        else
+            XRaiseWindow(d, w->xwin.get());
     }
     if (command == ShowCommand::Normal && w->kind != WindowKind::Utility) Activate(window);
 }
@@ -237,8 +239,7 @@ Point LinuxPlatform::CursorPos() {
     Window rootRet = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned mask = 0;
-    if (XQueryPointer(dpy_.get(), root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask))
-        lastPointer_ = Point{rx, ry};
+    if (XQueryPointer(dpy_.get(), root_, &rootRet, &child, &rx, &ry, &wx, &wy, &mask)) lastPointer_ = Point{rx, ry};
     return lastPointer_;
 }
 
@@ -272,7 +273,9 @@ MonitorArea LinuxPlatform::MonitorAt(Point) {
     if (4 * desktop + 4 > work.size()) desktop = 0;
     // Read as 32-bit values: x and y may be negative on a desktop that
     // spans monitors left of or above the screen's origin.
-    auto value = [&](std::size_t i) { return static_cast<std::int64_t>(static_cast<std::int32_t>(work[4 * desktop + i])); };
+    auto value = [&](std::size_t i) {
+        return static_cast<std::int64_t>(static_cast<std::int32_t>(work[4 * desktop + i]));
+    };
     const std::int64_t x = value(0), y = value(1);
     const std::int64_t w = static_cast<std::uint32_t>(work[4 * desktop + 2]);
     const std::int64_t h = static_cast<std::uint32_t>(work[4 * desktop + 3]);
@@ -295,9 +298,7 @@ void LinuxPlatform::HandleFormEvent(Handle h, XEvent& ev) {
     case Expose:
         if (ev.xexpose.count == 0) RequestPaint(h);
         break;
-    case MotionNotify:
-        PostMsg(h, kMsgMouseMove, 0, PackPoint(ev.xmotion.x, ev.xmotion.y));
-        break;
+    case MotionNotify: PostMsg(h, kMsgMouseMove, 0, PackPoint(ev.xmotion.x, ev.xmotion.y)); break;
     case LeaveNotify:
         if (ev.xcrossing.mode == NotifyNormal) PostMsg(h, kMsgMouseLeave, 0, 0);
         break;
@@ -321,21 +322,16 @@ void LinuxPlatform::HandleFormEvent(Handle h, XEvent& ev) {
             static_cast<Atom>(ev.xclient.data.l[0]) == atoms_.wmDeleteWindow)
             PostMsg(h, kMsgClose, 0, 0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 // Routes one X event to whoever owns its window.
 void LinuxPlatform::HandleXEvent(XEvent& ev) {
     switch (ev.type) {
-    case MotionNotify:
-        lastPointer_ = Point{ev.xmotion.x_root, ev.xmotion.y_root};
-        break;
+    case MotionNotify: lastPointer_ = Point{ev.xmotion.x_root, ev.xmotion.y_root}; break;
     case ButtonPress:
-    case ButtonRelease:
-        lastPointer_ = Point{ev.xbutton.x_root, ev.xbutton.y_root};
-        break;
+    case ButtonRelease: lastPointer_ = Point{ev.xbutton.x_root, ev.xbutton.y_root}; break;
     case EnterNotify:
         lastPointer_ = Point{ev.xcrossing.x_root, ev.xcrossing.y_root};
         // Only an ordinary entry: under a grab, moves go to the grabbing window.
@@ -347,11 +343,8 @@ void LinuxPlatform::HandleXEvent(XEvent& ev) {
         lastPointer_ = Point{ev.xcrossing.x_root, ev.xcrossing.y_root};
         if (ev.xcrossing.window == pointerIn_) pointerIn_ = 0;
         break;
-    case MappingNotify:
-        XRefreshKeyboardMapping(&ev.xmapping);
-        return;
-    default:
-        break;
+    case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); return;
+    default: break;
     }
     const Window target = ev.xany.window;
     if (const auto it = popupHandlers_.find(target); it != popupHandlers_.end()) {
@@ -364,8 +357,10 @@ void LinuxPlatform::HandleXEvent(XEvent& ev) {
         return;
     }
     if (target == root_ || (tray_.manager && target == tray_.manager)) {
-        if (ev.type == KeyPress) HandleKeyPress(ev.xkey);
-        else HandleTrayManagerEvent(ev);
+        if (ev.type == KeyPress)
+            HandleKeyPress(ev.xkey);
+        else
+            HandleTrayManagerEvent(ev);
         return;
     }
     if (const Handle h = FindByXWindow(target)) HandleFormEvent(h, ev);

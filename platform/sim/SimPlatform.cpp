@@ -11,9 +11,9 @@ namespace {
 
 const char* KindName(plat::WindowKind k) {
     switch (k) {
-        case plat::WindowKind::Application: return "app";
-        case plat::WindowKind::Form: return "form";
-        case plat::WindowKind::Utility: return "utility";
+    case plat::WindowKind::Application: return "app";
+    case plat::WindowKind::Form: return "form";
+    case plat::WindowKind::Utility: return "utility";
     }
     return "?";
 }
@@ -282,7 +282,7 @@ void SimPlatform::ModalLoop(const std::function<bool()>& done) {
             return;
         }
         if (m.message == plat::kMsgQuit) return;  // stays posted for the outer loop
-        Dispatch(m);  // no application hook in here
+        Dispatch(m);                              // no application hook in here
     }
 }
 
@@ -399,7 +399,8 @@ void SimPlatform::Present(Handle window, const plat::PixelView& surface, Rect ch
     const std::int32_t left = std::max(changed.left, 0), right = std::min(changed.right, surface.width);
     for (std::int32_t y = std::max(changed.top, 0); y < std::min(changed.bottom, surface.height) && left < right; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.width);
-        std::copy(surface.pixels + row + left, surface.pixels + row + right, w.pixels.begin() + static_cast<std::ptrdiff_t>(row + left));
+        std::copy(surface.pixels + row + left, surface.pixels + row + right,
+                  w.pixels.begin() + static_cast<std::ptrdiff_t>(row + left));
     }
     ++w.presents;
 }
@@ -420,18 +421,16 @@ bool SimPlatform::MakeForegroundWindow(Handle window) {
 
 bool SimPlatform::StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, plat::TimerProc proc) {
     if (refuseTimers || windows_.count(window) == 0) return false;
-    std::erase_if(queue_, [&](const Message& m) {
-        return m.window == window && m.message == plat::kMsgTimer && m.wParam == id;
-    });
+    std::erase_if(
+        queue_, [&](const Message& m) { return m.window == window && m.message == plat::kMsgTimer && m.wParam == id; });
     timers_[{window, id}] = SimTimer{intervalMs, now_ + std::max<std::uint32_t>(intervalMs, 1), proc};
     Log("timer+ " + std::to_string(id));
     return true;
 }
 
 bool SimPlatform::StopTimer(Handle window, std::uintptr_t id) {
-    std::erase_if(queue_, [&](const Message& m) {
-        return m.window == window && m.message == plat::kMsgTimer && m.wParam == id;
-    });
+    std::erase_if(
+        queue_, [&](const Message& m) { return m.window == window && m.message == plat::kMsgTimer && m.wParam == id; });
     if (timers_.erase({window, id}) == 0) return false;
     Log("timer- " + std::to_string(id));
     return true;
@@ -504,7 +503,8 @@ std::uint32_t SimPlatform::TrackMenu(Handle owner, const std::vector<plat::MenuE
     if (const std::uint32_t chosen = std::exchange(hostMenuChoice_, 0); chosen != 0) {
         // Chosen already in the host's menu: answered at once, nothing shown.
         Log("host menu choice");
-        return std::any_of(entries.begin(), entries.end(), [&](const plat::MenuEntry& e) { return e.command == chosen; })
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const plat::MenuEntry& e) { return e.command == chosen; })
                    ? chosen
                    : 0;
     }

@@ -127,19 +127,19 @@ public:
     std::set<std::pair<std::uint32_t, std::uint32_t>> hotKeysHeldElsewhere;  // (modifiers, key)
 
     // --------------------------------------------------------- observation
-    std::uint32_t deviceVolume = 0;            // the sound device's own word
-    bool deviceAboveFull = false;              // its level lies above 100 %
+    std::uint32_t deviceVolume = 0;  // the sound device's own word
+    bool deviceAboveFull = false;    // its level lies above 100 %
     int defaultDeviceSwitches = 0;
     Handle VolumeWatcher() const { return volumeWatcher_; }
     // The window that wheel turns over the tray reach, 0 for none.
     Handle WheelCapture() const { return wheelCapture_; }
-    std::vector<std::uint32_t> volumeWrites;   // every word the program wrote
+    std::vector<std::uint32_t> volumeWrites;  // every word the program wrote
     int volumeReads = 0;
-    std::vector<std::string> effects;          // ordered log of visible effects
+    std::vector<std::string> effects;  // ordered log of visible effects
     const SimWindow* Window(Handle h) const;
     Handle ApplicationWindow() const;
-    Handle FormWindow() const;                 // the first form window made
-    bool TaskbarButtonVisible() const;         // while the application window is visible
+    Handle FormWindow() const;          // the first form window made
+    bool TaskbarButtonVisible() const;  // while the application window is visible
     std::vector<Handle> VisibleWindows() const;
     // Whether the screen point shows a pixel of the window (visible, inside
     // bounds and shape).
@@ -155,12 +155,12 @@ public:
     bool HintVisible() const { return hintVisible_; }
     const std::string& HintText() const { return hintText_; }
     Point HintPos() const { return hintPos_; }
-    const std::vector<SimMenu>& Menus() const { return menus_; }            // every menu shown
+    const std::vector<SimMenu>& Menus() const { return menus_; }               // every menu shown
     const std::vector<SimMessageBox>& MessageBoxes() const { return boxes_; }  // every box shown
     int OpenMenus() const;
     int OpenMessageBoxes() const;
     std::vector<std::pair<std::string, std::string>> shellOpens;  // (verb, file)
-    bool modalForcedClosed = false;  // a modal loop outlived the script
+    bool modalForcedClosed = false;                               // a modal loop outlived the script
     std::string executableDir = "/opt/wendrel/";
 
     // ------------------------------------------------------ plat::Platform
@@ -197,8 +197,7 @@ public:
     void ShowHintWindow(Point screenPos, const std::string& text) override;
     void HideHintWindow() override;
     std::uint32_t TrackMenu(Handle owner, const std::vector<plat::MenuEntry>& entries, Point at) override;
-    int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
-                       std::uint32_t flags) override;
+    int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) override;
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
     std::string HelpDocument() override { return executableDir + "WRHelp.chm"; }  // as on Windows
     bool VolumeRead(plat::VolumeLevel& level) override;

@@ -50,8 +50,8 @@ bool Win32Platform::ShellOpen(Handle owner, const std::string& verb, const std::
     if (file.empty()) return false;
     // Parameters and directory are empty strings, not null, and the file is
     // passed as one argument: nothing is ever put through a command line.
-    const auto result = ::ShellExecuteW(ToHwnd(owner), Widen(verb).c_str(), Widen(file).c_str(), L"", L"",
-                                        SW_SHOWNORMAL);
+    const auto result =
+        ::ShellExecuteW(ToHwnd(owner), Widen(verb).c_str(), Widen(file).c_str(), L"", L"", SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
@@ -60,25 +60,23 @@ bool Win32Platform::ShellOpen(Handle owner, const std::string& verb, const std::
 LRESULT CALLBACK HintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = Win32Platform::Instance();
     switch (message) {
-        case WM_NCHITTEST:
-            return HTTRANSPARENT;  // the pointer goes through to what lies below
-        case WM_PAINT: {
-            PaintScope ps(hwnd);
-            RECT rc{};
-            ::GetClientRect(hwnd, &rc);
-            ::FillRect(ps.dc(), &rc, ::GetSysColorBrush(COLOR_INFOBK));
-            if (self) {
-                SelectGuard font(ps.dc(), self->hintFont_ ? self->hintFont_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
-                ::SetBkMode(ps.dc(), TRANSPARENT);
-                ::SetTextColor(ps.dc(), ::GetSysColor(COLOR_INFOTEXT));
-                ::InflateRect(&rc, -3, -1);
-                ::DrawTextW(ps.dc(), self->hintText_.c_str(), static_cast<int>(self->hintText_.size()), &rc,
-                            DT_LEFT | DT_NOPREFIX);
-            }
-            return 0;
+    case WM_NCHITTEST: return HTTRANSPARENT;  // the pointer goes through to what lies below
+    case WM_PAINT: {
+        PaintScope ps(hwnd);
+        RECT rc{};
+        ::GetClientRect(hwnd, &rc);
+        ::FillRect(ps.dc(), &rc, ::GetSysColorBrush(COLOR_INFOBK));
+        if (self) {
+            SelectGuard font(ps.dc(), self->hintFont_ ? self->hintFont_.get() : ::GetStockObject(DEFAULT_GUI_FONT));
+            ::SetBkMode(ps.dc(), TRANSPARENT);
+            ::SetTextColor(ps.dc(), ::GetSysColor(COLOR_INFOTEXT));
+            ::InflateRect(&rc, -3, -1);
+            ::DrawTextW(ps.dc(), self->hintText_.c_str(), static_cast<int>(self->hintText_.size()), &rc,
+                        DT_LEFT | DT_NOPREFIX);
         }
-        default:
-            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        return 0;
+    }
+    default: return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

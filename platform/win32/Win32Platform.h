@@ -106,8 +106,7 @@ public:
     void HideHintWindow() override;
 
     std::uint32_t TrackMenu(Handle owner, const std::vector<MenuEntry>& entries, Point at) override;
-    int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption,
-                       std::uint32_t flags) override;
+    int ShowMessageBox(Handle owner, const std::string& text, const std::string& caption, std::uint32_t flags) override;
 
     bool ShellOpen(Handle owner, const std::string& verb, const std::string& file) override;
     std::string HelpDocument() override;

@@ -29,8 +29,7 @@ void Win32Platform::CaptureWheel(Handle window) {
     const HWND hwnd = ToHwnd(window);
     if (!Find(hwnd) || !::IsWindowVisible(hwnd)) return;
     wheelTarget_ = hwnd;
-    if (!wheelHook_)
-        wheelHook_.reset(::SetWindowsHookExW(WH_MOUSE_LL, &LowLevelMouse, ::GetModuleHandleW(nullptr), 0));
+    if (!wheelHook_) wheelHook_.reset(::SetWindowsHookExW(WH_MOUSE_LL, &LowLevelMouse, ::GetModuleHandleW(nullptr), 0));
 }
 
 void Win32Platform::ReleaseWheel(HWND hidden) {

@@ -74,30 +74,30 @@ WindowRecord* Win32Platform::Find(HWND hwnd) {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
-Handle Win32Platform::CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds,
-                                         const FormStyle& style, Handle owner) {
+Handle Win32Platform::CreateNativeWindow(WindowKind kind, const std::string& title, Rect bounds, const FormStyle& style,
+                                         Handle owner) {
     DWORD ws = WS_POPUP | WS_CLIPSIBLINGS;
     DWORD ex = 0;
     HWND ownerHwnd = nullptr;
     switch (kind) {
-        case WindowKind::Application:
-            // Never drawn (it has no size); while shown it is what the
-            // taskbar lists, with the program's title and icon.
-            ws |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-            break;
-        case WindowKind::Utility:
-            // Top-level, not message-only: a message-only window would miss
-            // the shell's "TaskbarCreated" broadcast.
-            ex |= WS_EX_TOOLWINDOW;
-            break;
-        case WindowKind::Form:
-            // Owned by the application window, so it never gets a taskbar
-            // button of its own.
-            ownerHwnd = ToHwnd(owner);
-            ws |= WS_CLIPCHILDREN;
-            if (style.topmost) ex |= WS_EX_TOPMOST;
-            if (style.layered) ex |= WS_EX_LAYERED;
-            break;
+    case WindowKind::Application:
+        // Never drawn (it has no size); while shown it is what the
+        // taskbar lists, with the program's title and icon.
+        ws |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        break;
+    case WindowKind::Utility:
+        // Top-level, not message-only: a message-only window would miss
+        // the shell's "TaskbarCreated" broadcast.
+        ex |= WS_EX_TOOLWINDOW;
+        break;
+    case WindowKind::Form:
+        // Owned by the application window, so it never gets a taskbar
+        // button of its own.
+        ownerHwnd = ToHwnd(owner);
+        ws |= WS_CLIPCHILDREN;
+        if (style.topmost) ex |= WS_EX_TOPMOST;
+        if (style.layered) ex |= WS_EX_LAYERED;
+        break;
     }
     HWND hwnd = ::CreateWindowExW(ex, kWindowClass, Widen(title).c_str(), ws, bounds.left, bounds.top,
                                   bounds.right - bounds.left, bounds.bottom - bounds.top, ownerHwnd, nullptr,
@@ -108,8 +108,7 @@ Handle Win32Platform::CreateNativeWindow(WindowKind kind, const std::string& tit
     rec->hwnd.reset(hwnd);
     windows_[hwnd] = std::move(rec);
     // A layered window stays invisible until its attributes are set.
-    if (kind == WindowKind::Form && style.layered)
-        ::SetLayeredWindowAttributes(hwnd, 0, style.opacity, LWA_ALPHA);
+    if (kind == WindowKind::Form && style.layered) ::SetLayeredWindowAttributes(hwnd, 0, style.opacity, LWA_ALPHA);
     return ToHandle(hwnd);
 }
 
@@ -123,9 +122,9 @@ void Win32Platform::ShowNativeWindow(Handle window, ShowCommand command) {
     if (!rec) return;
     int cmd = SW_HIDE;
     switch (command) {
-        case ShowCommand::Hide: cmd = SW_HIDE; break;
-        case ShowCommand::Normal: cmd = SW_SHOWNORMAL; break;
-        case ShowCommand::NoActivate: cmd = SW_SHOWNOACTIVATE; break;
+    case ShowCommand::Hide: cmd = SW_HIDE; break;
+    case ShowCommand::Normal: cmd = SW_SHOWNORMAL; break;
+    case ShowCommand::NoActivate: cmd = SW_SHOWNOACTIVATE; break;
     }
     ::ShowWindow(ToHwnd(window), cmd);
     if (command == ShowCommand::Hide) ReleaseWheel(ToHwnd(window));
@@ -149,7 +148,7 @@ bool Win32Platform::SetNativeWindowShape(Handle window, const Shape* shape, bool
     UniqueRegion region = MakeRegion(shape->rects);
     if (!region) return false;
     if (::SetWindowRgn(hwnd, region.get(), redraw) == 0) return false;  // still ours: freed here
-    region.release();  // the window owns it now
+    region.release();                                                   // the window owns it now
     return true;
 }
 
@@ -187,8 +186,8 @@ void Win32Platform::Paint(WindowRecord& rec) {
         PaintScope ps(hwnd);
         const RECT& a = ps.area();
         if (rec.surface && ps.dc())
-            ::BitBlt(ps.dc(), a.left, a.top, a.right - a.left, a.bottom - a.top, rec.surface->dc.get(), a.left,
-                     a.top, SRCCOPY);
+            ::BitBlt(ps.dc(), a.left, a.top, a.right - a.left, a.bottom - a.top, rec.surface->dc.get(), a.left, a.top,
+                     SRCCOPY);
         else
             ask = rec.kind == WindowKind::Form;
     }
@@ -212,84 +211,80 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
 
     switch (message) {
-        case WM_ACTIVATE:
-            Deliver(hwnd, kMsgActivate, LOWORD(wParam) != WA_INACTIVE ? 1 : 0, 0);
-            return ::DefWindowProcW(hwnd, message, wParam, lParam);
-        case WM_CLOSE:
-            // The layer decides; left to DefWindowProc the window would be
-            // destroyed at once.
-            Deliver(hwnd, kMsgClose, 0, 0);
-            return 0;
-        case WM_PAINT:
-            Paint(*rec);
-            return 0;
-        case WM_ERASEBKGND:
-            if (rec->kind == WindowKind::Form) return 1;  // every pixel comes from the surface
-            break;
-        case WM_MOUSEMOVE:
-            if (rec->kind == WindowKind::Form && !rec->trackingLeave) {
-                TRACKMOUSEEVENT tme{};
-                tme.cbSize = sizeof tme;
-                tme.dwFlags = TME_LEAVE;
-                tme.hwndTrack = hwnd;
-                rec->trackingLeave = ::TrackMouseEvent(&tme) != FALSE;
-            }
-            Deliver(hwnd, message, wParam, lParam);
-            return 0;
-        case WM_MOUSELEAVE:
-            rec->trackingLeave = false;
-            Deliver(hwnd, message, wParam, lParam);
-            return 0;
-        case kMsgVolumeChanged:
-            // The default endpoint may be another one now: the level watch
-            // moves to it before the layer reads the level.
-            if (volume_) volume_->Follow();
-            Deliver(hwnd, message, wParam, lParam);
-            return 0;
-        case WM_MOUSEWHEEL:
-        case WM_HOTKEY:
-        case WM_TIMER:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_RBUTTONDBLCLK:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-        case WM_MBUTTONDBLCLK:
-            Deliver(hwnd, message, wParam, lParam);
-            return 0;
-        case WM_NCDESTROY: {
-            const LRESULT r = ::DefWindowProcW(hwnd, message, wParam, lParam);
-            ReleaseWheel(hwnd);
-            if (volume_ && volume_->Watcher() == hwnd) volume_->Watch(nullptr);
-            for (auto it = timerProcs_.begin(); it != timerProcs_.end();)
-                it = it->first.first == hwnd ? timerProcs_.erase(it) : std::next(it);
-            for (auto it = trays_.begin(); it != trays_.end();) {
-                if (it->first.first == hwnd) {
-                    NOTIFYICONDATAW nid{};
-                    nid.cbSize = sizeof nid;
-                    nid.hWnd = hwnd;
-                    nid.uID = it->first.second;
-                    ::Shell_NotifyIconW(NIM_DELETE, &nid);
-                    it = trays_.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            rec->hwnd.release();  // the system has destroyed it
-            windows_.erase(hwnd);
-            return r;
+    case WM_ACTIVATE:
+        Deliver(hwnd, kMsgActivate, LOWORD(wParam) != WA_INACTIVE ? 1 : 0, 0);
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CLOSE:
+        // The layer decides; left to DefWindowProc the window would be
+        // destroyed at once.
+        Deliver(hwnd, kMsgClose, 0, 0);
+        return 0;
+    case WM_PAINT: Paint(*rec); return 0;
+    case WM_ERASEBKGND:
+        if (rec->kind == WindowKind::Form) return 1;  // every pixel comes from the surface
+        break;
+    case WM_MOUSEMOVE:
+        if (rec->kind == WindowKind::Form && !rec->trackingLeave) {
+            TRACKMOUSEEVENT tme{};
+            tme.cbSize = sizeof tme;
+            tme.dwFlags = TME_LEAVE;
+            tme.hwndTrack = hwnd;
+            rec->trackingLeave = ::TrackMouseEvent(&tme) != FALSE;
         }
-        default:
-            // The program's own messages (tray callback, tray restarted and
-            // whatever the layer posts) all live in the WM_USER / WM_APP range.
-            if (message >= WM_USER && message < 0xC000) {
-                Deliver(hwnd, message, wParam, lParam);
-                return 0;
+        Deliver(hwnd, message, wParam, lParam);
+        return 0;
+    case WM_MOUSELEAVE:
+        rec->trackingLeave = false;
+        Deliver(hwnd, message, wParam, lParam);
+        return 0;
+    case kMsgVolumeChanged:
+        // The default endpoint may be another one now: the level watch
+        // moves to it before the layer reads the level.
+        if (volume_) volume_->Follow();
+        Deliver(hwnd, message, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_HOTKEY:
+    case WM_TIMER:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: Deliver(hwnd, message, wParam, lParam); return 0;
+    case WM_NCDESTROY: {
+        const LRESULT r = ::DefWindowProcW(hwnd, message, wParam, lParam);
+        ReleaseWheel(hwnd);
+        if (volume_ && volume_->Watcher() == hwnd) volume_->Watch(nullptr);
+        for (auto it = timerProcs_.begin(); it != timerProcs_.end();)
+            it = it->first.first == hwnd ? timerProcs_.erase(it) : std::next(it);
+        for (auto it = trays_.begin(); it != trays_.end();) {
+            if (it->first.first == hwnd) {
+                NOTIFYICONDATAW nid{};
+                nid.cbSize = sizeof nid;
+                nid.hWnd = hwnd;
+                nid.uID = it->first.second;
+                ::Shell_NotifyIconW(NIM_DELETE, &nid);
+                it = trays_.erase(it);
+            } else {
+                ++it;
             }
-            break;
+        }
+        rec->hwnd.release();  // the system has destroyed it
+        windows_.erase(hwnd);
+        return r;
+    }
+    default:
+        // The program's own messages (tray callback, tray restarted and
+        // whatever the layer posts) all live in the WM_USER / WM_APP range.
+        if (message >= WM_USER && message < 0xC000) {
+            Deliver(hwnd, message, wParam, lParam);
+            return 0;
+        }
+        break;
     }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }

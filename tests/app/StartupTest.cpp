@@ -24,9 +24,7 @@ TEST_F(Startup, EffectsComeInTheirOrder) {
         "tray+",           // the icon once the form is loaded
         "volume read",
         "create form",  // asking for the handle in the shape step
-        "shape form",
-        "hotkey+ 0",
-        "hotkey+ 1",
+        "shape form",     "hotkey+ 0", "hotkey+ 1",
         "show app",  // showing a form shows the application window...
         "hide app",  // ...and the show handler hides it at once
         "show form",

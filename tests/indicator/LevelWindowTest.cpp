@@ -60,7 +60,7 @@ TEST_F(LevelWindow, VisibleOutline) {
     for (std::int32_t y = -1; y <= kWindowHeight + 3; ++y)
         for (std::int32_t x = -1; x <= kWindowWidth + 1; ++x)
             EXPECT_EQ(sim.WindowCovers(Form(), {at.x + x, at.y + y}), InWindowShape(x, y)) << "pixel " << x << "," << y;
-    EXPECT_FALSE(sim.WindowCovers(Form(), {at.x + 3, at.y + 9}));  // the hole
+    EXPECT_FALSE(sim.WindowCovers(Form(), {at.x + 3, at.y + 9}));    // the hole
     EXPECT_FALSE(sim.WindowCovers(Form(), {at.x + 10, at.y + 28}));  // the bar's top row
 }
 
@@ -144,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Places, LevelWindowPointer,
                                            PointerCase{{12, 28}, false}, PointerCase{{12, 29}, true},
                                            PointerCase{{0, 100}, true}, PointerCase{{25, 161}, true}),
                          [](const auto& p) {
-                             return "At" + std::to_string(p.param.client.x) + "_" +
-                                    std::to_string(p.param.client.y);
+                             return "At" + std::to_string(p.param.client.x) + "_" + std::to_string(p.param.client.y);
                          });
 
 TEST_F(LevelWindow, HintOnTheLoudspeaker) {

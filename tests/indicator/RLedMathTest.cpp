@@ -15,9 +15,9 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 struct Case {
-  const char* what;
-  std::int32_t a, b, c;
-  std::int64_t expected;
+    const char* what;
+    std::int32_t a, b, c;
+    std::int64_t expected;
 };
 
 // Break index R = (n, 100, BreakPos), percentage = (Position, MaxValue, 100),
@@ -55,118 +55,116 @@ const Case kCases[] = {
 };
 
 TEST(RLedMathTest, KnownValues) {
-  for (const Case& c : kCases) {
-    EXPECT_EQ(ExtendedQuotientProduct(c.a, c.b, c.c), c.expected)
-        << c.what << " (" << c.a << " / " << c.b << " * " << c.c << ")";
-  }
+    for (const Case& c : kCases) {
+        EXPECT_EQ(ExtendedQuotientProduct(c.a, c.b, c.c), c.expected)
+            << c.what << " (" << c.a << " / " << c.b << " * " << c.c << ")";
+    }
 }
 
 // The level window's bar: 33 segments, Position at k steps of 1310 out of
 // 65535, then the low 8 bits of the percentage drive the lit count.
 TEST(RLedMathTest, LevelWindowSteps) {
-  struct Step {
-    std::int32_t k;
-    std::int64_t percent, lit;
-  };
-  const Step steps[] = {{0, 0, 0},    {1, 2, 1},    {10, 20, 7},
-                        {25, 50, 16}, {35, 70, 23}, {50, 100, 33}};
-  for (const Step& s : steps) {
-    const std::int64_t percent = ExtendedQuotientProduct(s.k * 1310, 65535, 100) & 0xFF;
-    EXPECT_EQ(percent, s.percent) << "k = " << s.k;
-    EXPECT_EQ(ExtendedQuotientProduct(33, 100, static_cast<std::int32_t>(percent)), s.lit)
-        << "k = " << s.k;
-  }
-  EXPECT_EQ(ExtendedQuotientProduct(65535, 65535, 100), 100);
+    struct Step {
+        std::int32_t k;
+        std::int64_t percent, lit;
+    };
+    const Step steps[] = {{0, 0, 0}, {1, 2, 1}, {10, 20, 7}, {25, 50, 16}, {35, 70, 23}, {50, 100, 33}};
+    for (const Step& s : steps) {
+        const std::int64_t percent = ExtendedQuotientProduct(s.k * 1310, 65535, 100) & 0xFF;
+        EXPECT_EQ(percent, s.percent) << "k = " << s.k;
+        EXPECT_EQ(ExtendedQuotientProduct(33, 100, static_cast<std::int32_t>(percent)), s.lit) << "k = " << s.k;
+    }
+    EXPECT_EQ(ExtendedQuotientProduct(65535, 65535, 100), 100);
 }
 
 // A maximum lowered below the position: the percentage wraps to its low 8 bits.
 TEST(RLedMathTest, PercentageOutsideTheRangeWraps) {
-  struct Wrap {
-    std::int32_t position;
-    std::int64_t percent, lit;
-  };
-  const Wrap wraps[] = {{200, 200, 66}, {300, 44, 15}, {-1, 255, 84}, {-100, 156, 51}};
-  for (const Wrap& w : wraps) {
-    const std::int64_t percent = ExtendedQuotientProduct(w.position, 100, 100) & 0xFF;
-    EXPECT_EQ(percent, w.percent) << "Position " << w.position;
-    EXPECT_EQ(ExtendedQuotientProduct(33, 100, static_cast<std::int32_t>(percent)), w.lit)
-        << "Position " << w.position;
-  }
+    struct Wrap {
+        std::int32_t position;
+        std::int64_t percent, lit;
+    };
+    const Wrap wraps[] = {{200, 200, 66}, {300, 44, 15}, {-1, 255, 84}, {-100, 156, 51}};
+    for (const Wrap& w : wraps) {
+        const std::int64_t percent = ExtendedQuotientProduct(w.position, 100, 100) & 0xFF;
+        EXPECT_EQ(percent, w.percent) << "Position " << w.position;
+        EXPECT_EQ(ExtendedQuotientProduct(33, 100, static_cast<std::int32_t>(percent)), w.lit)
+            << "Position " << w.position;
+    }
 }
 
 // Where the host has the 80-bit format, its hardware arithmetic is the
 // reference: the soft version must agree with it everywhere.
 class ExtendedHardware : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::numeric_limits<long double>::digits != 64) {
-      GTEST_SKIP() << "long double has " << std::numeric_limits<long double>::digits
-                   << " significand bits here, not 64";
+protected:
+    void SetUp() override {
+        if (std::numeric_limits<long double>::digits != 64) {
+            GTEST_SKIP() << "long double has " << std::numeric_limits<long double>::digits
+                         << " significand bits here, not 64";
+        }
+        saved_ = std::fegetround();
+        ASSERT_EQ(std::fesetround(FE_TONEAREST), 0);
     }
-    saved_ = std::fegetround();
-    ASSERT_EQ(std::fesetround(FE_TONEAREST), 0);
-  }
-  void TearDown() override {
-    if (std::numeric_limits<long double>::digits == 64) {
-      std::fesetround(saved_);
+    void TearDown() override {
+        if (std::numeric_limits<long double>::digits == 64) {
+            std::fesetround(saved_);
+        }
     }
-  }
 
-  static std::int64_t Hardware(std::int32_t a, std::int32_t b, std::int32_t c) {
-    // volatile keeps each step a separate, rounded x87 operation.
-    volatile long double quotient = static_cast<long double>(a) / static_cast<long double>(b);
-    volatile long double product = quotient * static_cast<long double>(c);
-    return std::llrint(product);
-  }
+    static std::int64_t Hardware(std::int32_t a, std::int32_t b, std::int32_t c) {
+        // volatile keeps each step a separate, rounded x87 operation.
+        volatile long double quotient = static_cast<long double>(a) / static_cast<long double>(b);
+        volatile long double product = quotient * static_cast<long double>(c);
+        return std::llrint(product);
+    }
 
-  int saved_ = FE_TONEAREST;
+    int saved_ = FE_TONEAREST;
 };
 
 TEST_F(ExtendedHardware, AgreesOnEdgeAndPseudoRandomInputs) {
-  const std::int32_t edges[] = {kMin, kMin + 1, -65536, -65535, -100, -3, -2, -1, 1, 2, 3,
-                                7, 33, 35, 100, 1310, 65535, 65536, 1 << 30, kMax - 1, kMax};
-  std::vector<Case> inputs;
-  for (std::int32_t a : edges) {
-    for (std::int32_t b : edges) {
-      for (std::int32_t c : edges) {
-        inputs.push_back({"edge", a, b, c, 0});
-      }
+    const std::int32_t edges[] = {kMin, kMin + 1, -65536, -65535, -100, -3,    -2,    -1,      1,        2,   3,
+                                  7,    33,       35,     100,    1310, 65535, 65536, 1 << 30, kMax - 1, kMax};
+    std::vector<Case> inputs;
+    for (std::int32_t a : edges) {
+        for (std::int32_t b : edges) {
+            for (std::int32_t c : edges) {
+                inputs.push_back({"edge", a, b, c, 0});
+            }
+        }
     }
-  }
-  // splitmix64: fixed seed, so every run checks the same inputs.
-  std::uint64_t state = 0x57656E6472656CULL;
-  auto next = [&state] {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  };
-  auto any32 = [&next] { return static_cast<std::int32_t>(static_cast<std::uint32_t>(next())); };
-  auto within = [&next](std::int32_t lo, std::int32_t hi) {
-    return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(
-                                              next() % static_cast<std::uint64_t>(hi - lo + 1)));
-  };
-  for (int i = 0; i < 1500; ++i) {
-    inputs.push_back({"any", any32(), any32(), any32(), 0});
-    inputs.push_back({"bar", within(-300, 300), 100, within(-300, 300), 0});
-    inputs.push_back({"percent", within(-70000, 70000), within(-70000, 70000), 100, 0});
-  }
-  for (const Case& in : inputs) {
-    if (in.b == 0) {
-      continue;
+    // splitmix64: fixed seed, so every run checks the same inputs.
+    std::uint64_t state = 0x57656E6472656CULL;
+    auto next = [&state] {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    auto any32 = [&next] { return static_cast<std::int32_t>(static_cast<std::uint32_t>(next())); };
+    auto within = [&next](std::int32_t lo, std::int32_t hi) {
+        return static_cast<std::int32_t>(lo +
+                                         static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(hi - lo + 1)));
+    };
+    for (int i = 0; i < 1500; ++i) {
+        inputs.push_back({"any", any32(), any32(), any32(), 0});
+        inputs.push_back({"bar", within(-300, 300), 100, within(-300, 300), 0});
+        inputs.push_back({"percent", within(-70000, 70000), within(-70000, 70000), 100, 0});
     }
-    ASSERT_EQ(ExtendedQuotientProduct(in.a, in.b, in.c), Hardware(in.a, in.b, in.c))
-        << in.what << ": " << in.a << " / " << in.b << " * " << in.c;
-  }
+    for (const Case& in : inputs) {
+        if (in.b == 0) {
+            continue;
+        }
+        ASSERT_EQ(ExtendedQuotientProduct(in.a, in.b, in.c), Hardware(in.a, in.b, in.c))
+            << in.what << ": " << in.a << " / " << in.b << " * " << in.c;
+    }
 }
 
 // Every segment count and percentage a bar can have in practice.
 TEST_F(ExtendedHardware, AgreesOnEveryBarOfUpTo1000Segments) {
-  for (std::int32_t n = 0; n <= 1000; ++n) {
-    for (std::int32_t p = 0; p <= 255; ++p) {
-      ASSERT_EQ(ExtendedQuotientProduct(n, 100, p), Hardware(n, 100, p)) << n << " * " << p;
+    for (std::int32_t n = 0; n <= 1000; ++n) {
+        for (std::int32_t p = 0; p <= 255; ++p) {
+            ASSERT_EQ(ExtendedQuotientProduct(n, 100, p), Hardware(n, 100, p)) << n << " * " << p;
+        }
     }
-  }
 }
 
 }  // namespace

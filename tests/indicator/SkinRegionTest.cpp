@@ -28,13 +28,13 @@ void Paint(TBitmap& bmp, const std::vector<std::string>& rows) {
         for (std::size_t x = 0; x < rows[y].size(); ++x) {
             TColor c = clWhite;
             switch (rows[y][x]) {
-                case 'K': c = kKey; break;
-                case 'g': c = RGB(204, 204, 204); break;
-                case 'r': c = RGB(193, 192, 192); break;
-                case 'G': c = RGB(192, 191, 192); break;
-                case 'b': c = RGB(192, 192, 193); break;
-                case 'k': c = clBlack; break;
-                default: break;
+            case 'K': c = kKey; break;
+            case 'g': c = RGB(204, 204, 204); break;
+            case 'r': c = RGB(193, 192, 192); break;
+            case 'G': c = RGB(192, 191, 192); break;
+            case 'b': c = RGB(192, 192, 193); break;
+            case 'k': c = clBlack; break;
+            default: break;
             }
             const auto ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
             bmp.Canvas().Brush.Color = c;
@@ -91,14 +91,12 @@ TEST_P(SkinRegionCases, CutsExactlyTheKeyColourPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     SmallBitmaps, SkinRegionCases,
-    ::testing::Values(
-        ShapeCase{"OffByOneInOneChannelStays", {"rGbK", "Kgww"}, 2},
-        ShapeCase{"KeyToTheEndOfARowIncludingTheLastColumn", {"wwKKK", "wKwKK", "wwwwK"}, 4},
-        ShapeCase{"RowAllKeyIsOneCut", {"KKKK", "wkwk", "KKKK"}, 2},
-        ShapeCase{"RunsOfOtherColoursAreNotCut", {"KwwKKggKbK"}, 4},
-        ShapeCase{"NoKeyGivesTheFullRectangle", {"wgk", "rGb"}, 0},
-        ShapeCase{"AllKeyGivesAnEmptyShape", {"KKK", "KKK"}, 2},
-        ShapeCase{"SinglePixelKey", {"K"}, 1}),
+    ::testing::Values(ShapeCase{"OffByOneInOneChannelStays", {"rGbK", "Kgww"}, 2},
+                      ShapeCase{"KeyToTheEndOfARowIncludingTheLastColumn", {"wwKKK", "wKwKK", "wwwwK"}, 4},
+                      ShapeCase{"RowAllKeyIsOneCut", {"KKKK", "wkwk", "KKKK"}, 2},
+                      ShapeCase{"RunsOfOtherColoursAreNotCut", {"KwwKKggKbK"}, 4},
+                      ShapeCase{"NoKeyGivesTheFullRectangle", {"wgk", "rGb"}, 0},
+                      ShapeCase{"AllKeyGivesAnEmptyShape", {"KKK", "KKK"}, 2}, ShapeCase{"SinglePixelKey", {"K"}, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SkinRegion, ZeroWidthOrHeightGivesAnEmptyShape) {
@@ -175,7 +173,7 @@ TEST(SkinRegion, LargeCheckerboard) {
 // rectangles, reaching outside the region, empty or with corners swapped,
 // and rings (a region of four rectangles in three bands).
 TEST(Region, DifferenceMatchesAGridOfPixels) {
-    constexpr std::int32_t lo = -4, hi = 48;  // the grid holds every cut and the region
+    constexpr std::int32_t lo = -4, hi = 48;      // the grid holds every cut and the region
     using Grid = std::vector<std::vector<bool>>;  // [y - lo][x - lo]
     const auto gridOf = [&](const TRect& r) {
         Grid g(hi - lo, std::vector<bool>(hi - lo, false));

@@ -22,8 +22,7 @@ void ProgramTest::StartAndSettle(std::uint32_t deviceVolume) {
 }
 
 std::vector<std::string> ProgramTest::EffectsFrom(std::size_t index) const {
-    return {sim.effects.begin() + static_cast<std::ptrdiff_t>(std::min(index, sim.effects.size())),
-            sim.effects.end()};
+    return {sim.effects.begin() + static_cast<std::ptrdiff_t>(std::min(index, sim.effects.size())), sim.effects.end()};
 }
 
 }  // namespace wendrel::testing

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -306,8 +306,7 @@ TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
     ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "small.bmp").string(), "small.png"}), 0) << stderr_;
     png = Read("small.png");
     for (int y = 0; y < kWindowHeight; ++y)
-        for (int x = 0; x < kWindowWidth; ++x)
-            ASSERT_EQ(png.At(x, y)[3], x < 10 && y < 20 ? 180 : 0) << x << "," << y;
+        for (int x = 0; x < kWindowWidth; ++x) ASSERT_EQ(png.At(x, y)[3], x < 10 && y < 20 ? 180 : 0) << x << "," << y;
 
     // A checkerboard far larger than the window: a shape of 180000 pieces,
     // nearly all of them outside it.

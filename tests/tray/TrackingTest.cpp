@@ -53,7 +53,6 @@ constexpr plat::MonitorArea kNoPanel{kScreen, kScreen};
 constexpr plat::MonitorArea kLeftMonitor{{-1920, 0, 0, 1080}, {-1920, 0, 0, 1040}};
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TrayHoverPlacement : public TrayTracking, public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(TrayHoverPlacement, ShowsTheWindowAbovePointerBringsTheAppForwardAndTakesTheWheel) {
@@ -147,7 +146,6 @@ struct RadiusCase {
 };
 void PrintTo(const RadiusCase& c, std::ostream* os) { *os << c.name; }
 
-
 // ------------------------------------------------------------ hover radius
 
 class TrayHoverRadius : public TrayTracking, public ::testing::WithParamInterface<RadiusCase> {};
@@ -216,7 +214,6 @@ struct ButtonCase {
 };
 void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TrayHoldButton : public TrayTracking, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(TrayHoldButton, EveryTickStepsByTheButtonUntilTheRelease) {
@@ -248,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonCase{"RightStepsDown", plat::kMsgRButtonDown, plat::kMsgRButtonUp, -1},
                       ButtonCase{"MiddleTicksWithoutStepping", plat::kMsgMButtonDown, plat::kMsgMButtonUp, 0},
                       ButtonCase{"RightDoubleClickStepsDown", plat::kMsgRButtonDblClk, plat::kMsgRButtonUp, -1},
-                      ButtonCase{"MiddleDoubleClickTicksWithoutStepping", plat::kMsgMButtonDblClk,
-                                 plat::kMsgMButtonUp, 0}),
+                      ButtonCase{"MiddleDoubleClickTicksWithoutStepping", plat::kMsgMButtonDblClk, plat::kMsgMButtonUp,
+                                 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TrayTracking, PressAndReleaseBetweenTwoTicksMakeNoStep) {
@@ -281,7 +278,6 @@ struct SecondButtonCase {
     std::uint32_t release;
 };
 void PrintTo(const SecondButtonCase& c, std::ostream* os) { *os << c.name; }
-
 
 class TraySecondButton : public TrayTracking, public ::testing::WithParamInterface<SecondButtonCase> {};
 
@@ -317,7 +313,7 @@ TEST_F(TrayTracking, LeavingTheHoverRadiusInsideTheHoldRadiusHidesTheWindowAndKe
     sim.At(kSettled, [&] { sim.HoverTray({400, 700}); });
     sim.At(kSettled + 10, [&] { sim.TrayNotify(plat::kMsgLButtonDown); });
     sim.At(kSettled + 100, [&] { sim.MovePointer({418, 700}); });  // 324: out of 300, inside 400
-    RunUntil(kSettled + 170);                                       // ticks at +80 and +160
+    RunUntil(kSettled + 170);                                      // ticks at +80 and +160
 
     EXPECT_FALSE(LevelWindowShown());
     EXPECT_FALSE(Hovering);

@@ -46,19 +46,22 @@ TEST_P(TrayHostScroll, StepsTheVolumeOneStepANotch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostCounts, TrayHostScroll,
-    ::testing::Values(ScrollCase{"CallANotchUpIsNegative", {-1}, 1}, ScrollCase{"CallANotchDownIsPositive", {1}, -1},
-                      // waybar rounds a notch's smooth scroll of 1.5 to 2
-                      ScrollCase{"CallANotchTwoIsOneNotch", {-2}, 1}, ScrollCase{"CallANotchBackAndForth", {-2, -2, 2}, 1},
-                      ScrollCase{"HundredTwentyANotchUp", {120}, 1}, ScrollCase{"HundredTwentyANotchTwoDown", {-240}, -2},
-                      // A fine wheel's parts of a notch add up; the remainder waits.
-                      ScrollCase{"HalvesMakeANotch", {120, 60, 60}, 2}, ScrollCase{"AFirstHalfIsHalf", {60}, 0},
-                      ScrollCase{"EighthsMakeANotch", {15, 15, 15, 15, 15, 15, 15, 15}, 1},
-                      ScrollCase{"RemainderKeptAcrossDirections", {120, 90, -30, 60}, 2},
-                      // More than the volume's whole range in one call is the whole range.
-                      ScrollCase{"AHugeTurnStopsAtTheTop", {32767}, 273}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostCounts, TrayHostScroll,
+                         ::testing::Values(ScrollCase{"CallANotchUpIsNegative", {-1}, 1},
+                                           ScrollCase{"CallANotchDownIsPositive", {1}, -1},
+                                           // waybar rounds a notch's smooth scroll of 1.5 to 2
+                                           ScrollCase{"CallANotchTwoIsOneNotch", {-2}, 1},
+                                           ScrollCase{"CallANotchBackAndForth", {-2, -2, 2}, 1},
+                                           ScrollCase{"HundredTwentyANotchUp", {120}, 1},
+                                           ScrollCase{"HundredTwentyANotchTwoDown", {-240}, -2},
+                                           // A fine wheel's parts of a notch add up; the remainder waits.
+                                           ScrollCase{"HalvesMakeANotch", {120, 60, 60}, 2},
+                                           ScrollCase{"AFirstHalfIsHalf", {60}, 0},
+                                           ScrollCase{"EighthsMakeANotch", {15, 15, 15, 15, 15, 15, 15, 15}, 1},
+                                           ScrollCase{"RemainderKeptAcrossDirections", {120, 90, -30, 60}, 2},
+                                           // More than the volume's whole range in one call is the whole range.
+                                           ScrollCase{"AHugeTurnStopsAtTheTop", {32767}, 273}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TrayHost, ScrollShowsTheLevelWindowAtTheHostPointUntilOneAndAHalfSecondsAfterTheLastCall) {
     StartAndSettle(Both(10 * kStep));

@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ContractCase{"Move", {kMsgMouseMove}, {{"Move", L}}, {}},
         ContractCase{"LeftDown", {kMsgLButtonDown}, {{"Down", L}}, {ui::ssLeft}},
-        ContractCase{"LeftClick", {kMsgLButtonDown, kMsgLButtonUp}, {{"Down", L}, {"Click", L}, {"Up", L}},
-                     {ui::ssLeft}},
+        ContractCase{
+            "LeftClick", {kMsgLButtonDown, kMsgLButtonUp}, {{"Down", L}, {"Click", L}, {"Up", L}}, {ui::ssLeft}},
         ContractCase{"LeftUpWithoutDown", {kMsgLButtonUp}, {{"Up", L}}, {ui::ssLeft}},
         ContractCase{"SecondLeftUpClicksNoMore",
                      {kMsgLButtonDown, kMsgLButtonUp, kMsgLButtonUp},
@@ -172,13 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {ui::ssLeft}},
         ContractCase{"LeftDoubleClick", {kMsgLButtonDblClk}, {{"DblClick", L}, {"Down", L}}, {ui::ssDouble}},
         ContractCase{"RightDown", {kMsgRButtonDown}, {{"Down", R}}, {ui::ssRight}},
-        ContractCase{"RightClick", {kMsgRButtonDown, kMsgRButtonUp}, {{"Down", R}, {"Click", R}, {"Up", R}},
-                     {ui::ssRight}},
+        ContractCase{
+            "RightClick", {kMsgRButtonDown, kMsgRButtonUp}, {{"Down", R}, {"Click", R}, {"Up", R}}, {ui::ssRight}},
         ContractCase{"RightUpWithoutDown", {kMsgRButtonUp}, {{"Up", R}}, {ui::ssRight}},
         ContractCase{"RightDoubleClickRaisesOnlyDown", {kMsgRButtonDblClk}, {{"Down", R}}, {ui::ssDouble}},
         ContractCase{"MiddleDown", {kMsgMButtonDown}, {{"Down", M}}, {ui::ssMiddle}},
-        ContractCase{"MiddleDownUpIsNoClick", {kMsgMButtonDown, kMsgMButtonUp}, {{"Down", M}, {"Up", M}},
-                     {ui::ssMiddle}},
+        ContractCase{
+            "MiddleDownUpIsNoClick", {kMsgMButtonDown, kMsgMButtonUp}, {{"Down", M}, {"Up", M}}, {ui::ssMiddle}},
         ContractCase{"MiddleDoubleClickRaisesOnlyDown", {kMsgMButtonDblClk}, {{"Down", M}}, {ui::ssDouble}},
         ContractCase{"OtherNotificationsRaiseNothing", {kMsgMouseWheel, 0x020B, 0x0400}, {}, {}}),
     [](const auto& p) { return std::string(p.param.name); });

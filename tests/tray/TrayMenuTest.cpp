@@ -109,11 +109,11 @@ TEST_P(TrayNoMenu, OpensNothing) {
 using namespace plat;
 INSTANTIATE_TEST_SUITE_P(
     Tray, TrayNoMenu,
-    ::testing::Values(NoMenuCase{"LeftClick", {kMsgLButtonDown, kMsgLButtonUp}},
-                      NoMenuCase{"RightClick", {kMsgRButtonDown, kMsgRButtonUp}},
-                      NoMenuCase{"RightDoubleClick", {kMsgRButtonDown, kMsgRButtonUp, kMsgRButtonDblClk, kMsgRButtonUp}},
-                      NoMenuCase{"MiddleDoubleClick",
-                                 {kMsgMButtonDown, kMsgMButtonUp, kMsgMButtonDblClk, kMsgMButtonUp}}),
+    ::testing::Values(
+        NoMenuCase{"LeftClick", {kMsgLButtonDown, kMsgLButtonUp}},
+        NoMenuCase{"RightClick", {kMsgRButtonDown, kMsgRButtonUp}},
+        NoMenuCase{"RightDoubleClick", {kMsgRButtonDown, kMsgRButtonUp, kMsgRButtonDblClk, kMsgRButtonUp}},
+        NoMenuCase{"MiddleDoubleClick", {kMsgMButtonDown, kMsgMButtonUp, kMsgMButtonDblClk, kMsgMButtonUp}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TrayMenu, AboutShowsTheInformationBoxOwnedByTheLevelWindow) {
@@ -137,8 +137,8 @@ TEST_F(TrayMenu, AboutShowsTheInformationBoxOwnedByTheLevelWindow) {
     EXPECT_EQ(box.flags, static_cast<std::uint32_t>(plat::kMbIconInformation));  // one OK button
     // Lines joined by a lone carriage return: name and version, the holder,
     // an empty line, the e-mail line, the web line.
-    EXPECT_EQ(box.text, std::string("Wendrel 1.1\r") + kCopyrightLine + "\r\rEmail: " + kContactAddress + "\r" +
-                            kWebAddress);
+    EXPECT_EQ(box.text,
+              std::string("Wendrel 1.1\r") + kCopyrightLine + "\r\rEmail: " + kContactAddress + "\r" + kWebAddress);
     EXPECT_EQ(box.text.find('\n'), std::string::npos);
     // The same addresses as the skin's hint.
     EXPECT_NE(WendrelForm->Image1->Hint.find(kContactAddress), std::string::npos);

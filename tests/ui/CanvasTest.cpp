@@ -73,8 +73,8 @@ TEST(CanvasCopyRect, CopiesOnlyWhatTheSourceHas) {
         EXPECT_EQ(reported, (std::vector<TRect>{c.reported})) << c.what;
         for (std::int32_t y = 0; y < 14; ++y)
             for (std::int32_t x = 0; x < 12; ++x) {
-                const bool inside = x >= c.reported.left && x < c.reported.right && y >= c.reported.top &&
-                                    y < c.reported.bottom;
+                const bool inside =
+                    x >= c.reported.left && x < c.reported.right && y >= c.reported.top && y < c.reported.bottom;
                 EXPECT_EQ(target.Canvas().Pixel(x, y), inside ? clRed : clBlack) << c.what << " at " << x << "," << y;
             }
     }

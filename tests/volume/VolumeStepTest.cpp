@@ -54,7 +54,7 @@ TEST(VolumeStep, ChannelsKeepTheirDifferenceUntilAnEnd) {
     w = StepVolumeUp(w, 1310);
     EXPECT_EQ(w, Word(11310, 21310));
     for (int i = 0; i < 33; ++i) w = StepVolumeUp(w, 1310);
-    EXPECT_EQ(w, Word(54540, 64540));  // still 10000 apart
+    EXPECT_EQ(w, Word(54540, 64540));                      // still 10000 apart
     EXPECT_EQ(StepVolumeUp(w, 1310), Word(65535, 65535));  // the right channel reaches the top: both go there
 }
 
@@ -175,26 +175,41 @@ TEST_P(StepFromTheDevice, EachStepReadsTheDeviceFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Volume, StepFromTheDevice,
-    ::testing::Values(
-        DeviceChange{"SetElsewhereTo20Percent", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(13107, 13107)); },
-                     true, {Word(14417, 14417)}, 14417},
-        DeviceChange{"BalanceSetElsewhere", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(1000, 30000)); },
-                     false, {Word(0, 28690)}, 28690},
-        DeviceChange{"NewDefaultDeviceAt30Percent",
-                     [](sim::SimPlatform& s) { s.SwitchDefaultDevice(Word(19661, 19661)); }, true,
-                     {Word(20971, 20971)}, 20971},
-        // Above 100 %, a step up would lower the level: nothing is written.
-        DeviceChange{"AboveFullUp", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(65535, 65535), true); },
-                     true, {}, 65535},
-        DeviceChange{"AboveFullDown", [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(65535, 65535), true); },
-                     false, {Word(64225, 64225)}, 64225},
-        // Where the level is not known, the program's own copy serves.
-        DeviceChange{"LevelUnknown",
-                     [](sim::SimPlatform& s) {
-                         s.failVolumeRead = true;
-                         s.deviceVolume = Word(5000, 5000);
-                     },
-                     true, {Word(41310, 41310)}, 41310}),
+    ::testing::Values(DeviceChange{"SetElsewhereTo20Percent",
+                                   [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(13107, 13107)); },
+                                   true,
+                                   {Word(14417, 14417)},
+                                   14417},
+                      DeviceChange{"BalanceSetElsewhere",
+                                   [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(1000, 30000)); },
+                                   false,
+                                   {Word(0, 28690)},
+                                   28690},
+                      DeviceChange{"NewDefaultDeviceAt30Percent",
+                                   [](sim::SimPlatform& s) { s.SwitchDefaultDevice(Word(19661, 19661)); },
+                                   true,
+                                   {Word(20971, 20971)},
+                                   20971},
+                      // Above 100 %, a step up would lower the level: nothing is written.
+                      DeviceChange{"AboveFullUp",
+                                   [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(65535, 65535), true); },
+                                   true,
+                                   {},
+                                   65535},
+                      DeviceChange{"AboveFullDown",
+                                   [](sim::SimPlatform& s) { s.SetVolumeFromOutside(Word(65535, 65535), true); },
+                                   false,
+                                   {Word(64225, 64225)},
+                                   64225},
+                      // Where the level is not known, the program's own copy serves.
+                      DeviceChange{"LevelUnknown",
+                                   [](sim::SimPlatform& s) {
+                                       s.failVolumeRead = true;
+                                       s.deviceVolume = Word(5000, 5000);
+                                   },
+                                   true,
+                                   {Word(41310, 41310)},
+                                   41310}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(VolumeInput, FastStepsEachGoOnFromTheLastOne) {

@@ -9,8 +9,8 @@
 #include "app/Program.h"
 #include "app/WendrelForm.h"
 #include "indicator/LevelWindow.h"
-#include "ui/ImageCodec.h"
 #include "platform/sim/SimPlatform.h"
+#include "ui/ImageCodec.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -132,8 +132,11 @@ std::string Usage() {
     return "usage: wendrel-snapshot --volume WORD [--skin FILE.bmp] OUT.png\n"
            "  --volume WORD    the device volume, a 32-bit word, decimal or 0x-hex\n"
            "  --skin FILE.bmp  a Windows bitmap to shape the window by: its silver\n"
-           "                   (192,192,192) pixels are cut away; 1 to " + side + " pixels\n"
-           "                   wide and high, in a file of at most " + std::to_string(kMaxSkinFileBytes) + " bytes\n";
+           "                   (192,192,192) pixels are cut away; 1 to " +
+           side +
+           " pixels\n"
+           "                   wide and high, in a file of at most " +
+           std::to_string(kMaxSkinFileBytes) + " bytes\n";
 }
 
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string* error) {

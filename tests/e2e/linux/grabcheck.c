@@ -43,9 +43,12 @@ static int input(Display *d, Window root) {
     const int keyboard = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     if (keyboard) XUngrabKeyboard(d, CurrentTime);
     XSync(d, False);
-    if (pointer && keyboard) printf("free\n");
-    else if (!pointer && !keyboard) printf("pointer and keyboard held\n");
-    else printf("%s held\n", pointer ? "keyboard" : "pointer");
+    if (pointer && keyboard)
+        printf("free\n");
+    else if (!pointer && !keyboard)
+        printf("pointer and keyboard held\n");
+    else
+        printf("%s held\n", pointer ? "keyboard" : "pointer");
     return pointer && keyboard ? 0 : 1;
 }
 

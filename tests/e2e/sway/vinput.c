@@ -42,9 +42,11 @@ static const struct wl_interface pointer_manager_interface = {
     "zwlr_virtual_pointer_manager_v1", 1, 2, pointer_manager_requests, 0, NULL,
 };
 static const struct wl_message pointer_requests[] = {
-    {"motion", "uff", no_types},     {"motion_absolute", "uuuuu", no_types}, {"button", "uuu", no_types},
-    {"axis", "uuf", no_types},       {"frame", "", no_types},                {"axis_source", "u", no_types},
-    {"axis_stop", "uu", no_types},   {"axis_discrete", "uufi", no_types},    {"destroy", "", no_types},
+    {"motion", "uff", no_types},   {"motion_absolute", "uuuuu", no_types},
+    {"button", "uuu", no_types},   {"axis", "uuf", no_types},
+    {"frame", "", no_types},       {"axis_source", "u", no_types},
+    {"axis_stop", "uu", no_types}, {"axis_discrete", "uufi", no_types},
+    {"destroy", "", no_types},
 };
 const struct wl_interface zwlr_virtual_pointer_v1_interface = {
     "zwlr_virtual_pointer_v1", 1, 9, pointer_requests, 0, NULL,
@@ -69,7 +71,7 @@ const struct wl_interface zwp_virtual_keyboard_v1_interface = {
 enum { KEYMAP, KEY, MODIFIERS, DESTROY };
 enum { KEYMAP_FORMAT_XKB_V1 = 1, RELEASED = 0, PRESSED = 1 };
 
-static const struct wl_interface *wanted;  /* the manager this run needs */
+static const struct wl_interface *wanted; /* the manager this run needs */
 static struct wl_proxy *manager;
 static struct wl_seat *seat;
 
@@ -112,8 +114,7 @@ static int keymap_fd(const char *path, uint32_t *size) {
 }
 
 static int keep_pointer(struct wl_display *display) {
-    struct wl_proxy *pointer =
-        wl_proxy_marshal_constructor(manager, 0, &zwlr_virtual_pointer_v1_interface, seat, NULL);
+    struct wl_proxy *pointer = wl_proxy_marshal_constructor(manager, 0, &zwlr_virtual_pointer_v1_interface, seat, NULL);
     if (!pointer || wl_display_roundtrip(display) < 0) {
         fprintf(stderr, "vinput: no virtual pointer\n");
         return 1;

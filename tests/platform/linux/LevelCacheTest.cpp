@@ -71,7 +71,10 @@ TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
         std::optional<std::uint32_t> written;
     };
     const Case cases[] = {
-        {"the server restarted: the newest of the steps made meanwhile", "a", {Word(2620), Word(3930)}, "a",
+        {"the server restarted: the newest of the steps made meanwhile",
+         "a",
+         {Word(2620), Word(3930)},
+         "a",
          Word(3930)},
         {"started before the server: a step from no level is not written", "", {Word(1310)}, "a", std::nullopt},
         {"the default sink changed meanwhile: no jump on the new one", "a", {Word(2620)}, "b", std::nullopt},

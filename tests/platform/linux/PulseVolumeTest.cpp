@@ -127,7 +127,9 @@ public:
 
     void Reply(std::uint32_t tag, const Body& values = {}) { Send(kCommandReply, tag, values); }
     void Refuse(std::uint32_t tag) { Send(kCommandError, tag, Body().U32(5)); }  // no such entity
-    void Event(std::uint32_t type, std::uint32_t index) { Send(kCommandSubscribeEvent, 0xFFFFFFFF, Body().U32(type).U32(index)); }
+    void Event(std::uint32_t type, std::uint32_t index) {
+        Send(kCommandSubscribeEvent, 0xFFFFFFFF, Body().U32(type).U32(index));
+    }
     void SendRaw(const Bytes& b) {
         ASSERT_EQ(send(client_.get(), b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
     }
@@ -219,8 +221,9 @@ protected:
         EXPECT_FALSE(server.Next()) << "a malformed answer asked for nothing";
         server.Event(kFacilityServer | kEventChange, 0);
         Pump();
-        server.Reply(server.Expect(kCommandGetServerInfo).tag,
-                     Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleFormat().Str("speakers").Str("mic").U32(1));
+        server.Reply(
+            server.Expect(kCommandGetServerInfo).tag,
+            Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleFormat().Str("speakers").Str("mic").U32(1));
         Pump();
         server.Describe(server.Expect(kCommandGetSinkInfo).tag, sinkVolume);
         Pump();
@@ -348,14 +351,18 @@ TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
     };
     const Case cases[] = {
         {"the server closes", {}},
-        {"a frame longer than any server sends", {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a packet that is no command", {0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 't', 0}},
+        {"a frame longer than any server sends",
+         {0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a packet that is no command",
+         {0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 't', 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Serve(0x8000);
-        if (c.bytes.empty()) server.Close();
-        else server.SendRaw(c.bytes);
+        if (c.bytes.empty())
+            server.Close();
+        else
+            server.SendRaw(c.bytes);
         Pump();
         VolumeLevel level;
         EXPECT_FALSE(volume.Read(level));  // forgotten, and a new connection started
@@ -366,7 +373,10 @@ TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
 }
 
 TEST_F(PulseVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
-    PulseVolume lonely([] {}, [] { return ServerChoice{{{ServerAddress::Kind::Unix, "/nonexistent/wendrel/native"}}, {}}; });
+    PulseVolume lonely([] {},
+                       [] {
+                           return ServerChoice{{{ServerAddress::Kind::Unix, "/nonexistent/wendrel/native"}}, {}};
+                       });
     VolumeLevel level;
     EXPECT_FALSE(lonely.Read(level));
     EXPECT_TRUE(lonely.Write(0x1000u));

@@ -39,9 +39,9 @@ TEST(PulseWire, SetSinkVolumeIsLaidOutAsServersReadIt) {
     w.SetTag(7);
 
     Bytes payload;
-    U32(payload, 36);  // the command
-    U32(payload, 7);   // the tag
-    U32(payload, 3);   // the sink's index
+    U32(payload, 36);        // the command
+    U32(payload, 7);         // the tag
+    U32(payload, 3);         // the sink's index
     payload.push_back('N');  // no name
     payload.push_back('v');
     payload.push_back(2);
@@ -82,7 +82,7 @@ Bytes SinkDescription() {
     Str(b, "Built-in Audio");
     b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample format: encoding, channels, 48000 Hz
     b.insert(b.end(), {'m', 2, 1, 2});                 // channel map: front-left, front-right
-    U32(b, 0xFFFFFFFF);                                 // owner module
+    U32(b, 0xFFFFFFFF);                                // owner module
     b.insert(b.end(), {'v', 2});
     Put32(b, 0x8000);
     Put32(b, 0x10000);
@@ -94,8 +94,8 @@ bool ReadSink(const Bytes& b, std::uint32_t& index, std::string& name, ChannelMa
     PacketReader r(b.data(), b.size());
     std::uint32_t module = 0;
     std::string description;
-    return r.U32(index) && r.String(name) && r.String(description) && r.SampleFormat() && r.Map(map) &&
-           r.U32(module) && r.Volumes(volumes);
+    return r.U32(index) && r.String(name) && r.String(description) && r.SampleFormat() && r.Map(map) && r.U32(module) &&
+           r.Volumes(volumes);
 }
 
 TEST(PulseWire, ASinkDescriptionReadsBack) {
@@ -144,8 +144,11 @@ TEST(PulseWire, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
     const Case cases[] = {
         {"a string where a number is asked for", string, [&](PacketReader& r) { return r.U32(n); }},
         {"a number where a string is asked for", {'L', 0, 0, 0, 1}, [&](PacketReader& r) { return r.String(str); }},
-        {"a channel map of more channels than there can be", {'m', 33, 1, 2}, [&](PacketReader& r) { return r.Map(map); }},
-        {"volumes of more channels than there can be", {'v', 200, 0, 0, 0, 0},
+        {"a channel map of more channels than there can be",
+         {'m', 33, 1, 2},
+         [&](PacketReader& r) { return r.Map(map); }},
+        {"volumes of more channels than there can be",
+         {'v', 200, 0, 0, 0, 0},
          [&](PacketReader& r) { return r.Volumes(volumes); }},
         {"an unknown tag", {'?', 0, 0, 0, 0}, [&](PacketReader& r) { return r.U32(n); }},
     };

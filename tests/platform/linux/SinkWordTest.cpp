@@ -32,8 +32,7 @@ TEST(SinkWordTest, WordAndPulseUnitsRoundToNearest) {
         EXPECT_EQ(PulseToWord(c.pulse), c.word) << c.pulse;
     }
     // every word survives the round trip
-    for (unsigned v = 0; v <= 65535; ++v)
-        ASSERT_EQ(PulseToWord(WordToPulse(static_cast<std::uint16_t>(v))), v);
+    for (unsigned v = 0; v <= 65535; ++v) ASSERT_EQ(PulseToWord(WordToPulse(static_cast<std::uint16_t>(v))), v);
 }
 
 TEST(SinkWordTest, AmplifiedSinksReadAsFull) {
@@ -55,9 +54,9 @@ TEST(SinkWordTest, LeftAndRightAreFoundWhereverTheSinkKeepsThem) {
     const std::uint32_t word = 1310u | (65535u << 16);
     const ChannelVolumes cv = VolumeFromWord(word, map);
     ASSERT_EQ(cv.channels, 4);
-    EXPECT_EQ(cv.value[3], 1310u);            // front-left: left
-    EXPECT_EQ(cv.value[2], kVolumeNorm);   // front-right: right
-    EXPECT_EQ(cv.value[0], kVolumeNorm);   // the rest follow the right channel
+    EXPECT_EQ(cv.value[3], 1310u);        // front-left: left
+    EXPECT_EQ(cv.value[2], kVolumeNorm);  // front-right: right
+    EXPECT_EQ(cv.value[0], kVolumeNorm);  // the rest follow the right channel
     EXPECT_EQ(cv.value[1], kVolumeNorm);
     EXPECT_EQ(WordFromVolume(cv, map), word);
 }

@@ -30,8 +30,7 @@ protected:
         fakeEnumerator.defaultDevice = &speakers;
         owned = std::make_unique<Win32Platform>(&OpenFakeEnumerator, WaveVolume{&NoWaveRead, &NoWaveWrite});
         owned->SetDispatcher(
-            [](void* self, const Message& m) { static_cast<Win32PlatformTest*>(self)->delivered.push_back(m); },
-            this);
+            [](void* self, const Message& m) { static_cast<Win32PlatformTest*>(self)->delivered.push_back(m); }, this);
     }
     // Runs the message loop until the queue is empty.
     void Pump() {
@@ -69,10 +68,12 @@ TEST_F(Win32PlatformTest, WheelHookOnlyWhileHoverHasTheWindowShown) {
         {"shown at start-up", [&] { platform().ShowNativeWindow(form, ShowCommand::Normal); }, false},
         {"hidden again", [&] { platform().ShowNativeWindow(form, ShowCommand::Hide); }, false},
         {"captured while hidden", [&] { platform().CaptureWheel(form); }, false},
-        {"shown by hover", [&] {
+        {"shown by hover",
+         [&] {
              platform().ShowNativeWindow(form, ShowCommand::NoActivate);
              platform().CaptureWheel(form);
-         }, true},
+         },
+         true},
         {"another window hidden", [&] { platform().ShowNativeWindow(app, ShowCommand::Hide); }, true},
         {"hidden", [&] { platform().ShowNativeWindow(form, ShowCommand::Hide); }, false},
         {"shown some other way", [&] { platform().ShowNativeWindow(form, ShowCommand::Normal); }, false},

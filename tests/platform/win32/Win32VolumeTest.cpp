@@ -36,9 +36,7 @@ bool WaveWrite(std::uint32_t word) {
 }
 WaveVolume FakeWaveVolume() { return {&WaveRead, &WaveWrite}; }
 
-ComPtr<IMMDeviceEnumerator> Use(FakeEnumerator& enumerator) {
-    return ComPtr<IMMDeviceEnumerator>::Share(&enumerator);
-}
+ComPtr<IMMDeviceEnumerator> Use(FakeEnumerator& enumerator) { return ComPtr<IMMDeviceEnumerator>::Share(&enumerator); }
 
 // A window of the test's thread that the notifier can post to.
 class MessageWindow {
@@ -79,7 +77,9 @@ TEST_F(Win32Volume, ReadsWritesAndSilencesEveryChannelLayout) {
     const Layout layouts[] = {
         {"mono", {0.5f}, Word(32768, 32768), {0x6000}},
         {"stereo", {0.25f, 0.75f}, Word(16384, 49151), {0x2000, 0x6000}},
-        {"5.1", {0.25f, 0.75f, 1.0f, 1.0f, 0.1f, 0.1f}, Word(16384, 49151),
+        {"5.1",
+         {0.25f, 0.75f, 1.0f, 1.0f, 0.1f, 0.1f},
+         Word(16384, 49151),
          {0x2000, 0x6000, 0x6000, 0x6000, 0x6000, 0x6000}},
     };
     for (const Layout& l : layouts) {
@@ -197,8 +197,8 @@ TEST_F(Win32VolumeWatch, PostsLevelAndDefaultDeviceNewsFromTheSystemsThreads) {
         ERole role;
         int news;
     };
-    for (const Change& c : {Change{eRender, eConsole, 1}, Change{eCapture, eConsole, 0},
-                            Change{eRender, eCommunications, 0}}) {
+    for (const Change& c :
+         {Change{eRender, eConsole, 1}, Change{eCapture, eConsole, 0}, Change{eRender, eCommunications, 0}}) {
         enumerator.SwitchDefault(&device, c.flow, c.role);
         EXPECT_EQ(window.TakeVolumeNews(), c.news) << "flow " << c.flow << ", role " << c.role;
     }
