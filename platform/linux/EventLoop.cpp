@@ -220,7 +220,7 @@ void LinuxPlatform::WaitForInput() {
     }
     if (QLength(d) > 0) return;
     volume_->Flush();
-    pollfd fds[3 + StatusItem::kMaxFds] = {{ConnectionNumber(d), POLLIN, 0}, {childPipeRead_.get(), POLLIN, 0}};
+    pollfd fds[3 + sni::StatusItem::kMaxFds] = {{ConnectionNumber(d), POLLIN, 0}, {childPipeRead_.get(), POLLIN, 0}};
     const int soundFd = volume_->PollFd();
     nfds_t count = 2;
     const bool sound = soundFd >= 0;

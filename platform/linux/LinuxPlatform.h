@@ -13,8 +13,8 @@
 #include "platform/Platform.h"
 #include "platform/linux/Pixels.h"
 #include "platform/linux/PulseVolume.h"
-#include "platform/linux/StatusItem.h"
 #include "platform/linux/XHandles.h"
+#include "platform/linux/sni/StatusItem.h"
 
 #include <sys/types.h>
 
@@ -265,7 +265,7 @@ private:
 
     TrayIcon tray_;
     enum class TrayMode : std::uint8_t { Off, Docked, Item } trayMode_ = TrayMode::Off;
-    std::unique_ptr<StatusItem> status_;
+    std::unique_ptr<sni::StatusItem> status_;
     bool statusFailed_ = false;  // told once why there is no item
     std::vector<MenuEntry> trayMenu_;
     std::uint32_t hostMenuChoice_ = 0;  // answered by the next TrackMenu

@@ -9,7 +9,7 @@
 //
 // Where no real XEmbed tray runs (none at all, or only a proxy that hands
 // icons on as status-notifier items), the icon is a status-notifier item on
-// the session bus instead (StatusItem.h, StatusHost.cpp), and the backend
+// the session bus instead (sni/StatusItem.h, StatusHost.cpp), and the backend
 // moves between the two as trays and watchers come and go, never showing
 // both at once.  XEmbed is preferred: only there do hover and presses reach
 // us.
@@ -131,7 +131,7 @@ bool LinuxPlatform::IsProxyTray(Window manager) {
             close(fd);
         }
     }
-    return IsStatusNotifierProxyName(names);
+    return sni::IsStatusNotifierProxyName(names);
 }
 
 bool LinuxPlatform::ShowTrayIcon() {
@@ -153,7 +153,7 @@ bool LinuxPlatform::EnterStatusItem() {
     trayMode_ = TrayMode::Off;
     if (!status_) {
         std::string error;
-        StatusItemEvents events;
+        sni::StatusItemEvents events;
         events.activate = [this](Point at) { OnHostActivate(at); };
         events.menu = [this](Point at, std::uint32_t command) { OnHostMenu(at, command); };
         events.scroll = [this](std::int32_t delta) { OnHostScroll(delta); };
@@ -164,7 +164,7 @@ bool LinuxPlatform::EnterStatusItem() {
                 PostMsg(tray_.target, kMsgTrayRestarted, 0, 0);
             }
         };
-        status_ = StatusItem::Open(std::move(events), error);
+        status_ = sni::StatusItem::Open(std::move(events), error);
         if (!status_) {
             if (!statusFailed_) std::fprintf(stderr, "wendrel: no status-notifier item: %s\n", error.c_str());
             statusFailed_ = true;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat::sni {
 
 // What the hosts ask, handed to the backend.  Points are the host's, or
 // (0, 0) where it gave none.
@@ -85,4 +85,4 @@ private:
 // on as status-notifier items, judged by the names its window carries.
 bool IsStatusNotifierProxyName(const std::string& name);
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat::sni

@@ -2,7 +2,7 @@
 // time.  Everything that arrives over the bus is checked before use: a call
 // with the wrong signature, an unknown property or menu id gets a D-Bus
 // error back, never a crash and never an effect.
-#include "platform/linux/StatusItem.h"
+#include "platform/linux/sni/StatusItem.h"
 #include "res/Resources.h"
 
 #include <dbus/dbus.h>
@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat::sni {
 
 namespace {
 
@@ -1058,4 +1058,4 @@ bool StatusItem::DispatchOne() {
     return true;
 }
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat::sni

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/StatusItem.h"
+#include "platform/linux/sni/StatusItem.h"
 #include "res/Resources.h"
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat::sni {
 namespace {
 
 TEST(StatusPixmaps, TheEmbeddedPicturesComeAtEachSizeWithSomeTransparentAndSomeOpaquePixels) {
@@ -48,4 +48,4 @@ TEST(ProxyTray, KnownByTheNamesItsWindowOrProcessCarries) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat::sni
