@@ -4,6 +4,7 @@
 // the window layer set, so an idle program, with no timer running, sleeps
 // until someone acts.
 #include "platform/Native.h"
+#include "platform/linux/Clock.h"
 #include "platform/linux/HotKeys.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/XErrors.h"
@@ -206,7 +207,7 @@ void LinuxPlatform::WaitForInput() {
         timeoutMs = next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 1u << 20));
     }
     // libdbus's own deadlines: only while a call of its waits for an answer.
-    if (const int busMs = status_ ? status_->TimeoutMs() : -1; busMs >= 0)
+    if (const int busMs = status_ ? PollTimeoutMs(status_->Deadline(), NowMs()) : -1; busMs >= 0)
         timeoutMs = timeoutMs < 0 ? busMs : std::min(timeoutMs, busMs);
     // Our requests go out before we sleep.  Xlib reads whatever the server
     // has sent whenever it flushes or waits for a reply, and queues it:

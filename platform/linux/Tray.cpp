@@ -15,6 +15,7 @@
 // us.
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/Pixels.h"
+#include "platform/linux/sni/ProxyName.h"
 
 #include <X11/Xatom.h>
 #include <fcntl.h>

@@ -1,111 +1,22 @@
 // The status-notifier item and its dbusmenu over libdbus-1, loaded at run
-// time.  Everything that arrives over the bus is checked before use: a call
-// with the wrong signature, an unknown property or menu id gets a D-Bus
-// error back, never a crash and never an effect.
+// time (DBusLib.h).  Everything that arrives over the bus is checked before
+// use: a call with the wrong signature, an unknown property or menu id gets
+// a D-Bus error back, never a crash and never an effect.
 #include "platform/linux/sni/StatusItem.h"
+
+#include "platform/linux/sni/DBusLib.h"
+#include "platform/linux/sni/Pixmaps.h"
+#include "platform/linux/sni/TextRules.h"
 #include "res/Resources.h"
 
-#include <dbus/dbus.h>
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace wendrel::plat::sni {
 
 namespace {
-
-// Every libdbus call we make, resolved from the library once it is loaded.
-#define WENDREL_DBUS_CALLS(X)                 \
-    X(dbus_error_init)                        \
-    X(dbus_error_free)                        \
-    X(dbus_error_is_set)                      \
-    X(dbus_connection_open_private)           \
-    X(dbus_bus_register)                      \
-    X(dbus_connection_close)                  \
-    X(dbus_connection_unref)                  \
-    X(dbus_connection_set_exit_on_disconnect) \
-    X(dbus_connection_set_watch_functions)    \
-    X(dbus_connection_set_timeout_functions)  \
-    X(dbus_connection_add_filter)             \
-    X(dbus_connection_register_object_path)   \
-    X(dbus_connection_send)                   \
-    X(dbus_connection_dispatch)               \
-    X(dbus_connection_get_dispatch_status)    \
-    X(dbus_bus_request_name)                  \
-    X(dbus_bus_add_match)                     \
-    X(dbus_watch_get_unix_fd)                 \
-    X(dbus_watch_get_flags)                   \
-    X(dbus_watch_get_enabled)                 \
-    X(dbus_watch_handle)                      \
-    X(dbus_timeout_get_interval)              \
-    X(dbus_timeout_get_enabled)               \
-    X(dbus_timeout_handle)                    \
-    X(dbus_message_new_method_call)           \
-    X(dbus_message_new_method_return)         \
-    X(dbus_message_new_error)                 \
-    X(dbus_message_new_signal)                \
-    X(dbus_message_unref)                     \
-    X(dbus_message_get_type)                  \
-    X(dbus_message_is_method_call)            \
-    X(dbus_message_is_signal)                 \
-    X(dbus_message_get_member)                \
-    X(dbus_message_get_interface)             \
-    X(dbus_message_has_signature)             \
-    X(dbus_message_has_sender)                \
-    X(dbus_message_get_reply_serial)          \
-    X(dbus_message_get_no_reply)              \
-    X(dbus_message_set_auto_start)            \
-    X(dbus_message_set_no_reply)              \
-    X(dbus_message_iter_init)                 \
-    X(dbus_message_iter_init_append)          \
-    X(dbus_message_iter_get_arg_type)         \
-    X(dbus_message_iter_get_basic)            \
-    X(dbus_message_iter_next)                 \
-    X(dbus_message_iter_recurse)              \
-    X(dbus_message_iter_append_basic)         \
-    X(dbus_message_iter_open_container)       \
-    X(dbus_message_iter_close_container)      \
-    X(dbus_message_iter_append_fixed_array)
-
-struct DBusCalls {
-#define WENDREL_DBUS_FIELD(name) decltype(&::name) name = nullptr;
-    WENDREL_DBUS_CALLS(WENDREL_DBUS_FIELD)
-#undef WENDREL_DBUS_FIELD
-};
-
-// Loaded once for the life of the process: libdbus is not made to be
-// unloaded.  Null where the library or one of its calls is missing.
-const DBusCalls* LoadDBus(std::string& error) {
-    static DBusCalls calls;
-    static bool tried = false, ok = false;
-    if (tried) {
-        if (!ok) error = "libdbus-1 is not available";
-        return ok ? &calls : nullptr;
-    }
-    tried = true;
-    void* lib = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        error = "libdbus-1 is not available";
-        return nullptr;
-    }
-#define WENDREL_DBUS_RESOLVE(name)                                       \
-    calls.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-    if (!calls.name) {                                                   \
-        error = "libdbus-1 lacks " #name;                                \
-        return nullptr;                                                  \
-    }
-    WENDREL_DBUS_CALLS(WENDREL_DBUS_RESOLVE)
-#undef WENDREL_DBUS_RESOLVE
-    ok = true;
-    return &calls;
-}
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kMenuPath = "/MenuBar";
@@ -182,83 +93,11 @@ constexpr const char* kMenuXml =
     "<signal name=\"ItemActivationRequested\"><arg type=\"i\"/><arg type=\"u\"/></signal>"
     "</interface></node>\n";
 
-std::uint64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
-// libdbus refuses strings that are not UTF-8; ours are text of the program,
-// but nothing invalid may reach it whatever they hold.
-std::string ValidUtf8(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len != 0 && i + len <= s.size() && c != 0;
-        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok && len > 1) {
-            // Overlong forms and surrogates are invalid too.
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            ok = !(len == 2 && c < 0xC2) && !(len == 3 && c == 0xE0 && c1 < 0xA0) &&
-                 !(len == 3 && c == 0xED && c1 >= 0xA0) && !(len == 4 && c == 0xF0 && c1 < 0x90) &&
-                 !(len == 4 && (c > 0xF4 || (c == 0xF4 && c1 >= 0x90)));
-        }
-        if (ok) {
-            out.append(s, i, len);
-            i += len;
-        } else {
-            out += '?';
-            ++i;
-        }
-    }
-    return out;
-}
-
-// A menu caption as dbusmenu reads labels: an underscore marks a mnemonic,
-// so a literal one is doubled.
-std::string MenuLabel(const std::string& caption) {
-    std::string out;
-    for (char c : ValidUtf8(caption)) {
-        if (c == '_') out += '_';
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace
-
-std::vector<StatusPixmap> ParseStatusPixmaps(const std::uint8_t* data, std::size_t size) {
-    std::vector<StatusPixmap> out;
-    auto be32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
-               static_cast<std::uint32_t>(data[at + 2]) << 8 | data[at + 3];
-    };
-    std::size_t at = 0;
-    while (data != nullptr && size - at >= 8) {
-        const std::uint32_t w = be32(at), h = be32(at + 4);
-        if (w == 0 || h == 0 || w > 256 || h > 256) break;
-        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-        if (size - at - 8 < bytes) break;
-        out.push_back({static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
-                       std::vector<std::uint8_t>(data + at + 8, data + at + 8 + bytes)});
-        at += 8 + bytes;
-    }
-    return out;
-}
-
-bool IsStatusNotifierProxyName(const std::string& name) {
-    std::string lower;
-    for (char c : name)
-        if (c != '-' && c != '_' && c != ' ') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("xembedsniproxy") != std::string::npos;
-}
 
 struct StatusItem::Impl {
     const DBusCalls& d;
     StatusItemEvents events;
-    DBusConnection* conn = nullptr;
     std::string busName;
     bool nameOwned = false;
     bool shown = false;
@@ -267,23 +106,14 @@ struct StatusItem::Impl {
     std::vector<MenuEntry> menu;
     std::uint32_t menuRevision = 1;
     std::vector<StatusPixmap> pixmaps;
-
-    std::vector<DBusWatch*> watches;
-    std::vector<DBusWatch*> polled;  // the watch behind each descriptor handed to the loop
-    struct Timeout {
-        DBusTimeout* timeout;
-        std::uint64_t due;
-    };
-    std::vector<Timeout> timeouts;
+    // Last, so that it closes first: no call can reach the item once it is
+    // going.
+    std::unique_ptr<BusConnection> bus;
 
     Impl(const DBusCalls& calls, StatusItemEvents ev) : d(calls), events(std::move(ev)) {}
 
     // --- sending
-    void Send(DBusMessage* m) {
-        if (!m) return;
-        d.dbus_connection_send(conn, m, nullptr);
-        d.dbus_message_unref(m);
-    }
+    void Send(DBusMessage* m) { bus->Send(m); }
     void Reply(DBusMessage* call, DBusMessage* reply) {
         if (d.dbus_message_get_no_reply(call)) {
             if (reply) d.dbus_message_unref(reply);
@@ -819,30 +649,6 @@ struct StatusItem::Impl {
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
 
-    // --- the loop's part
-    static dbus_bool_t AddWatch(DBusWatch* w, void* self) {
-        static_cast<Impl*>(self)->watches.push_back(w);
-        return TRUE;
-    }
-    static void RemoveWatch(DBusWatch* w, void* self) {
-        auto& list = static_cast<Impl*>(self)->watches;
-        std::erase(list, w);
-        std::erase(static_cast<Impl*>(self)->polled, w);
-    }
-    static void ToggleWatch(DBusWatch*, void*) {}  // enabled is read at each poll
-    static dbus_bool_t AddTimeout(DBusTimeout* t, void* self) {
-        auto* impl = static_cast<Impl*>(self);
-        impl->timeouts.push_back({t, NowMs() + static_cast<std::uint64_t>(impl->d.dbus_timeout_get_interval(t))});
-        return TRUE;
-    }
-    static void RemoveTimeout(DBusTimeout* t, void* self) {
-        std::erase_if(static_cast<Impl*>(self)->timeouts, [t](const Timeout& x) { return x.timeout == t; });
-    }
-    static void ToggleTimeout(DBusTimeout* t, void* self) {
-        auto* impl = static_cast<Impl*>(self);
-        for (auto& x : impl->timeouts)
-            if (x.timeout == t) x.due = NowMs() + static_cast<std::uint64_t>(impl->d.dbus_timeout_get_interval(t));
-    }
     static DBusHandlerResult Filter(DBusConnection*, DBusMessage* m, void* self) {
         return static_cast<Impl*>(self)->OnFilter(m);
     }
@@ -852,89 +658,35 @@ struct StatusItem::Impl {
     static DBusHandlerResult MenuMessage(DBusConnection*, DBusMessage* m, void* self) {
         return static_cast<Impl*>(self)->OnMenu(m);
     }
-
-    void FireDueTimeouts() {
-        const std::uint64_t now = NowMs();
-        std::vector<DBusTimeout*> due;
-        for (auto& t : timeouts)
-            if (d.dbus_timeout_get_enabled(t.timeout) && t.due <= now) {
-                due.push_back(t.timeout);
-                t.due = now + static_cast<std::uint64_t>(d.dbus_timeout_get_interval(t.timeout));
-            }
-        for (DBusTimeout* t : due)
-            if (std::any_of(timeouts.begin(), timeouts.end(), [t](const Timeout& x) { return x.timeout == t; }))
-                d.dbus_timeout_handle(t);
-    }
 };
 
 StatusItem::StatusItem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-StatusItem::~StatusItem() {
-    if (!impl_->conn) return;
-    // Closing drops every name we own: the watcher forgets the item.
-    impl_->d.dbus_connection_close(impl_->conn);
-    impl_->d.dbus_connection_unref(impl_->conn);
-}
+// Closing the connection drops every name we own: the watcher forgets the item.
+StatusItem::~StatusItem() = default;
 
 std::unique_ptr<StatusItem> StatusItem::Open(StatusItemEvents events, std::string& error) {
     const DBusCalls* d = LoadDBus(error);
     if (!d) return nullptr;
-    // The session bus the environment names, or the per-user bus where the
-    // session manager put one.  Never an autolaunched bus: that would start
-    // a daemon nobody will use.
-    std::string address;
-    if (const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS"); env && *env) {
-        address = env;
-    } else if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
-        const std::string path = std::string(run) + "/bus";
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-            // A path with characters the address syntax reserves is escaped.
-            address = "unix:path=";
-            for (char c : path) {
-                if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/.\\*", c))
-                    address += c;
-                else {
-                    char hex[4];
-                    std::snprintf(hex, sizeof hex, "%%%02x", static_cast<unsigned char>(c));
-                    address += hex;
-                }
-            }
-        }
-    }
+    const std::string address = SessionBusAddress();
     if (address.empty()) {
         error = "there is no session bus";
         return nullptr;
     }
 
     auto impl = std::make_unique<Impl>(*d, std::move(events));
-    DBusError err;
-    d->dbus_error_init(&err);
-    impl->conn = d->dbus_connection_open_private(address.c_str(), &err);
-    if (!impl->conn || !d->dbus_bus_register(impl->conn, &err)) {
-        error = std::string("cannot join the session bus: ") + (err.message ? err.message : "refused");
-        d->dbus_error_free(&err);
-        if (impl->conn) {
-            d->dbus_connection_close(impl->conn);
-            d->dbus_connection_unref(impl->conn);
-            impl->conn = nullptr;
-        }
-        return nullptr;
-    }
-    d->dbus_connection_set_exit_on_disconnect(impl->conn, FALSE);
+    impl->bus = BusConnection::Open(*d, address, error);
+    if (!impl->bus) return nullptr;
+    DBusConnection* conn = impl->bus->get();
     Impl* self = impl.get();
-    d->dbus_connection_set_watch_functions(impl->conn, &Impl::AddWatch, &Impl::RemoveWatch, &Impl::ToggleWatch, self,
-                                           nullptr);
-    d->dbus_connection_set_timeout_functions(impl->conn, &Impl::AddTimeout, &Impl::RemoveTimeout, &Impl::ToggleTimeout,
-                                             self, nullptr);
-    d->dbus_connection_add_filter(impl->conn, &Impl::Filter, self, nullptr);
+    d->dbus_connection_add_filter(conn, &Impl::Filter, self, nullptr);
     const DBusObjectPathVTable item{nullptr, &Impl::ItemMessage, nullptr, nullptr, nullptr, nullptr};
     const DBusObjectPathVTable menu{nullptr, &Impl::MenuMessage, nullptr, nullptr, nullptr, nullptr};
-    d->dbus_connection_register_object_path(impl->conn, kItemPath, &item, self);
-    d->dbus_connection_register_object_path(impl->conn, kMenuPath, &menu, self);
+    d->dbus_connection_register_object_path(conn, kItemPath, &item, self);
+    d->dbus_connection_register_object_path(conn, kMenuPath, &menu, self);
     // Sent without waiting for the answer; the bus handles it before our
     // first registration, so no watcher can come unseen in between.
-    d->dbus_bus_add_match(impl->conn,
+    d->dbus_bus_add_match(conn,
                           "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                           "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
                           nullptr);
@@ -949,7 +701,7 @@ bool StatusItem::Show() {
     if (!i.nameOwned) {
         DBusError err;
         i.d.dbus_error_init(&err);
-        const int r = i.d.dbus_bus_request_name(i.conn, i.busName.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &err);
+        const int r = i.d.dbus_bus_request_name(i.bus->get(), i.busName.c_str(), DBUS_NAME_FLAG_DO_NOT_QUEUE, &err);
         i.d.dbus_error_free(&err);
         if (r != DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER && r != DBUS_REQUEST_NAME_REPLY_ALREADY_OWNER) return false;
         i.nameOwned = true;
@@ -1005,57 +757,14 @@ void StatusItem::SetMenu(const std::vector<MenuEntry>& entries) {
 }
 
 int StatusItem::PollFds(pollfd* fds) {
-    Impl& i = *impl_;
-    i.polled.clear();
-    if (i.dead) return 0;  // a closed socket would wake every poll
-    int n = 0;
-    for (DBusWatch* w : i.watches) {
-        if (n == kMaxFds || !i.d.dbus_watch_get_enabled(w)) continue;
-        const unsigned flags = i.d.dbus_watch_get_flags(w);
-        short events = 0;
-        if (flags & DBUS_WATCH_READABLE) events |= POLLIN;
-        if (flags & DBUS_WATCH_WRITABLE) events |= POLLOUT;
-        fds[n++] = {i.d.dbus_watch_get_unix_fd(w), events, 0};
-        i.polled.push_back(w);
-    }
-    return n;
+    // Once the bus is gone its closed socket would wake every poll.
+    return impl_->bus->PollFds(fds, impl_->dead ? 0 : kMaxFds);
 }
 
-int StatusItem::TimeoutMs() {
-    Impl& i = *impl_;
-    const std::uint64_t now = NowMs();
-    int best = -1;
-    for (const auto& t : i.timeouts) {
-        if (!i.d.dbus_timeout_get_enabled(t.timeout)) continue;
-        const int ms = t.due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(t.due - now, 1u << 20));
-        if (best < 0 || ms < best) best = ms;
-    }
-    return best;
-}
+std::uint64_t StatusItem::Deadline() const { return impl_->bus->Deadline(); }
 
-void StatusItem::OnPoll(const pollfd* fds, int count) {
-    Impl& i = *impl_;
-    const std::vector<DBusWatch*> polled = i.polled;
-    for (int k = 0; k < count && static_cast<std::size_t>(k) < polled.size(); ++k) {
-        if (fds[k].revents == 0) continue;
-        DBusWatch* w = polled[static_cast<std::size_t>(k)];
-        // Handling one watch may have removed another.
-        if (std::find(i.watches.begin(), i.watches.end(), w) == i.watches.end()) continue;
-        unsigned flags = 0;
-        if (fds[k].revents & POLLIN) flags |= DBUS_WATCH_READABLE;
-        if (fds[k].revents & POLLOUT) flags |= DBUS_WATCH_WRITABLE;
-        if (fds[k].revents & POLLERR) flags |= DBUS_WATCH_ERROR;
-        if (fds[k].revents & POLLHUP) flags |= DBUS_WATCH_HANGUP;
-        i.d.dbus_watch_handle(w, flags);
-    }
-    i.FireDueTimeouts();
-}
+void StatusItem::OnPoll(const pollfd* fds, int count) { impl_->bus->OnPoll(fds, count); }
 
-bool StatusItem::DispatchOne() {
-    Impl& i = *impl_;
-    if (!i.conn || i.d.dbus_connection_get_dispatch_status(i.conn) != DBUS_DISPATCH_DATA_REMAINS) return false;
-    i.d.dbus_connection_dispatch(i.conn);
-    return true;
-}
+bool StatusItem::DispatchOne() { return impl_->bus->DispatchOne(); }
 
 }  // namespace wendrel::plat::sni

@@ -4,7 +4,7 @@
 // registered with org.kde.StatusNotifierWatcher and registered again
 // whenever a watcher (re)appears.
 //
-// libdbus-1 is loaded with dlopen the first time an item is needed, so a
+// libdbus-1 is loaded the first time an item is needed (DBusLib.h), so a
 // program docked in an XEmbed tray never maps it.  The connection joins the
 // program's one poll(): the loop asks for its descriptors and the deadline
 // of libdbus's own timeouts (there are none while idle: every call we make
@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/linux/Clock.h"
 
 #include <poll.h>
 
@@ -35,18 +36,6 @@ struct StatusItemEvents {
     std::function<void()> lost;
 };
 
-// One picture of the icon: width, height and ARGB32 pixels in network byte
-// order, as IconPixmap carries them.
-struct StatusPixmap {
-    std::int32_t width = 0, height = 0;
-    std::vector<std::uint8_t> argb;
-};
-
-// Reads the embedded pictures: records of width and height (32 bits each,
-// big-endian) followed by width x height ARGB32 pixels in network order.
-// A record that does not fit ends the list.
-std::vector<StatusPixmap> ParseStatusPixmaps(const std::uint8_t* data, std::size_t size);
-
 class StatusItem {
 public:
     // Null with a reason where there is no libdbus-1 or no session bus.
@@ -65,12 +54,13 @@ public:
     void SetTip(const std::string& tip);
     void SetMenu(const std::vector<MenuEntry>& entries);
 
-    // The loop's part: descriptors to poll (at most kMaxFds), the time in ms
-    // to libdbus's next timeout (-1: none), what poll saw, and dispatching
-    // one queued message at a time (true when it did).
+    // The loop's part: descriptors to poll (at most kMaxFds), the time
+    // (MonotonicMs) when libdbus's next timeout is due (kNoDeadline: none),
+    // what poll saw, and dispatching one queued message at a time (true
+    // when it did).
     static constexpr int kMaxFds = 4;
     int PollFds(pollfd* fds);
-    int TimeoutMs();
+    std::uint64_t Deadline() const;
     void OnPoll(const pollfd* fds, int count);
     bool DispatchOne();
 
@@ -80,9 +70,5 @@ private:
     explicit StatusItem(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
-
-// Whether an XEmbed tray's selection owner is only a proxy that hands icons
-// on as status-notifier items, judged by the names its window carries.
-bool IsStatusNotifierProxyName(const std::string& name);
 
 }  // namespace wendrel::plat::sni

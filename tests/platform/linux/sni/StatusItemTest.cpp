@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/sni/StatusItem.h"
+#include "platform/linux/sni/Pixmaps.h"
+#include "platform/linux/sni/ProxyName.h"
 #include "res/Resources.h"
 
 namespace wendrel::plat::sni {
