@@ -24,7 +24,6 @@ namespace wendrel::plat::sni {
 #define WENDREL_DBUS_CALLS(X)                 \
     X(dbus_error_init)                        \
     X(dbus_error_free)                        \
-    X(dbus_error_is_set)                      \
     X(dbus_connection_open_private)           \
     X(dbus_bus_register)                      \
     X(dbus_connection_close)                  \
@@ -52,13 +51,11 @@ namespace wendrel::plat::sni {
     X(dbus_message_new_signal)                \
     X(dbus_message_unref)                     \
     X(dbus_message_get_type)                  \
-    X(dbus_message_is_method_call)            \
     X(dbus_message_is_signal)                 \
     X(dbus_message_get_member)                \
     X(dbus_message_get_interface)             \
     X(dbus_message_has_signature)             \
     X(dbus_message_has_sender)                \
-    X(dbus_message_get_reply_serial)          \
     X(dbus_message_get_no_reply)              \
     X(dbus_message_set_auto_start)            \
     X(dbus_message_set_no_reply)              \

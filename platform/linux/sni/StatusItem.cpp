@@ -1,17 +1,17 @@
-// The status-notifier item and its dbusmenu over libdbus-1, loaded at run
-// time (DBusLib.h).  Everything that arrives over the bus is checked before
-// use: a call with the wrong signature, an unknown property or menu id gets
-// a D-Bus error back, never a crash and never an effect.
+// The status-notifier item: its bus name, its registration with the
+// watcher, and its methods and properties as tables (DBusObject.h), one
+// function each.  A host's call is answered whether or not the item shows,
+// but acts only while it does.
 #include "platform/linux/sni/StatusItem.h"
 
 #include "platform/linux/sni/DBusLib.h"
+#include "platform/linux/sni/DBusObject.h"
 #include "platform/linux/sni/Pixmaps.h"
-#include "platform/linux/sni/TextRules.h"
+#include "platform/linux/sni/StatusMenu.h"
 #include "res/Resources.h"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 
 namespace wendrel::plat::sni {
@@ -19,12 +19,8 @@ namespace wendrel::plat::sni {
 namespace {
 
 constexpr const char* kItemPath = "/StatusNotifierItem";
-constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
-constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
-constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
-constexpr const char* kIntrospectable = "org.freedesktop.DBus.Introspectable";
 
 constexpr const char* kItemXml =
     "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
@@ -60,39 +56,6 @@ constexpr const char* kItemXml =
     "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
     "</interface></node>\n";
 
-constexpr const char* kMenuXml =
-    "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\" "
-    "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
-    "<node><interface name=\"com.canonical.dbusmenu\">"
-    "<property name=\"Version\" type=\"u\" access=\"read\"/>"
-    "<property name=\"TextDirection\" type=\"s\" access=\"read\"/>"
-    "<property name=\"Status\" type=\"s\" access=\"read\"/>"
-    "<property name=\"IconThemePath\" type=\"as\" access=\"read\"/>"
-    "<method name=\"GetLayout\"><arg type=\"i\" name=\"parentId\" direction=\"in\"/>"
-    "<arg type=\"i\" name=\"recursionDepth\" direction=\"in\"/>"
-    "<arg type=\"as\" name=\"propertyNames\" direction=\"in\"/>"
-    "<arg type=\"u\" name=\"revision\" direction=\"out\"/>"
-    "<arg type=\"(ia{sv}av)\" name=\"layout\" direction=\"out\"/></method>"
-    "<method name=\"GetGroupProperties\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/>"
-    "<arg type=\"as\" name=\"propertyNames\" direction=\"in\"/>"
-    "<arg type=\"a(ia{sv})\" name=\"properties\" direction=\"out\"/></method>"
-    "<method name=\"GetProperty\"><arg type=\"i\" name=\"id\" direction=\"in\"/>"
-    "<arg type=\"s\" name=\"name\" direction=\"in\"/><arg type=\"v\" name=\"value\" direction=\"out\"/></method>"
-    "<method name=\"Event\"><arg type=\"i\" name=\"id\" direction=\"in\"/>"
-    "<arg type=\"s\" name=\"eventId\" direction=\"in\"/><arg type=\"v\" name=\"data\" direction=\"in\"/>"
-    "<arg type=\"u\" name=\"timestamp\" direction=\"in\"/></method>"
-    "<method name=\"EventGroup\"><arg type=\"a(isvu)\" name=\"events\" direction=\"in\"/>"
-    "<arg type=\"ai\" name=\"idErrors\" direction=\"out\"/></method>"
-    "<method name=\"AboutToShow\"><arg type=\"i\" name=\"id\" direction=\"in\"/>"
-    "<arg type=\"b\" name=\"needUpdate\" direction=\"out\"/></method>"
-    "<method name=\"AboutToShowGroup\"><arg type=\"ai\" name=\"ids\" direction=\"in\"/>"
-    "<arg type=\"ai\" name=\"updatesNeeded\" direction=\"out\"/>"
-    "<arg type=\"ai\" name=\"idErrors\" direction=\"out\"/></method>"
-    "<signal name=\"ItemsPropertiesUpdated\"><arg type=\"a(ia{sv})\"/><arg type=\"a(ias)\"/></signal>"
-    "<signal name=\"LayoutUpdated\"><arg type=\"u\"/><arg type=\"i\"/></signal>"
-    "<signal name=\"ItemActivationRequested\"><arg type=\"i\"/><arg type=\"u\"/></signal>"
-    "</interface></node>\n";
-
 }  // namespace
 
 struct StatusItem::Impl {
@@ -103,28 +66,14 @@ struct StatusItem::Impl {
     bool shown = false;
     bool dead = false;
     std::string tip;
-    std::vector<MenuEntry> menu;
-    std::uint32_t menuRevision = 1;
     std::vector<StatusPixmap> pixmaps;
-    // Last, so that it closes first: no call can reach the item once it is
-    // going.
+    StatusMenu menu;
+    DBusObject object;
+    // Last, so that it closes first: no call can reach the objects above
+    // once they are going.
     std::unique_ptr<BusConnection> bus;
 
-    Impl(const DBusCalls& calls, StatusItemEvents ev) : d(calls), events(std::move(ev)) {}
-
-    // --- sending
-    void Send(DBusMessage* m) { bus->Send(m); }
-    void Reply(DBusMessage* call, DBusMessage* reply) {
-        if (d.dbus_message_get_no_reply(call)) {
-            if (reply) d.dbus_message_unref(reply);
-            return;
-        }
-        Send(reply);
-    }
-    void ReplyError(DBusMessage* call, const char* name, const char* text) {
-        Reply(call, d.dbus_message_new_error(call, name, text));
-    }
-    void ReplyEmpty(DBusMessage* call) { Reply(call, d.dbus_message_new_method_return(call)); }
+    Impl(const DBusCalls& calls, StatusItemEvents ev);
 
     void Register() {
         DBusMessage* m = d.dbus_message_new_method_call(kWatcherName, "/StatusNotifierWatcher", kWatcherName,
@@ -132,502 +81,71 @@ struct StatusItem::Impl {
         if (!m) return;
         DBusMessageIter it;
         d.dbus_message_iter_init_append(m, &it);
-        const char* name = busName.c_str();
-        d.dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &name);
+        DBusWriter(d, &it).String(busName);
         // No watcher starts because of us, and no answer is waited for: a
         // missing watcher is told by its NameOwnerChanged when it comes.
         d.dbus_message_set_auto_start(m, FALSE);
         d.dbus_message_set_no_reply(m, TRUE);
-        Send(m);
+        bus->Send(m);
     }
 
-    void Signal(const char* path, const char* iface, const char* member, DBusMessage** out = nullptr) {
-        DBusMessage* m = d.dbus_message_new_signal(path, iface, member);
-        if (out) {
-            *out = m;
-            return;
-        }
-        Send(m);
+    // --- the methods
+    Point At(DBusCall& call) {
+        const std::int32_t x = call.Args().Int32();
+        return Point{x, call.Args().Int32()};
     }
+    void Activate(DBusCall& call) {
+        const Point at = At(call);
+        if (shown && events.activate) events.activate(at);
+    }
+    void ContextMenu(DBusCall& call) {
+        const Point at = At(call);
+        if (shown && events.menu) events.menu(at, 0);
+    }
+    void SecondaryActivate(DBusCall&) {}  // a middle click has no meaning of its own here
+    void Scroll(DBusCall& call) {
+        const std::int32_t delta = call.Args().Int32();
+        std::string orientation = call.Args().String();
+        for (char& c : orientation) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (shown && orientation == "vertical" && delta != 0 && events.scroll) events.scroll(delta);
+    }
+    void ProvideXdgActivationToken(DBusCall&) {}  // our windows need no activation token under X
 
-    // --- writing values
-    void String(DBusMessageIter* it, const std::string& s) {
-        const std::string v = ValidUtf8(s);
-        const char* p = v.c_str();
-        d.dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &p);
+    // --- the properties
+    void Category(DBusWriter& out) const { out.String("Hardware"); }
+    void Id(DBusWriter& out) const { out.String("wendrel"); }
+    void Title(DBusWriter& out) const { out.String("Wendrel"); }
+    void Status(DBusWriter& out) const { out.String("Active"); }
+    void WindowId(DBusWriter& out) const { out.Int32(0); }
+    void NoName(DBusWriter& out) const { out.String(""); }  // of an icon, a theme path, a movie
+    void IconPixmap(DBusWriter& out) const { Pixmaps(out, true); }
+    void NoPixmap(DBusWriter& out) const { Pixmaps(out, false); }  // the overlay's and attention's
+    void ToolTip(DBusWriter& out) const {
+        out.Struct([&](DBusWriter& t) {
+            t.String("");  // icon name
+            Pixmaps(t, false);
+            t.String(tip);
+            t.String("");  // text under the title
+        });
     }
-    void Pixmaps(DBusMessageIter* it, bool withPictures) {
-        DBusMessageIter arr;
-        d.dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, "(iiay)", &arr);
-        if (withPictures)
-            for (const auto& p : pixmaps) {
-                DBusMessageIter st, bytes;
-                d.dbus_message_iter_open_container(&arr, DBUS_TYPE_STRUCT, nullptr, &st);
-                d.dbus_message_iter_append_basic(&st, DBUS_TYPE_INT32, &p.width);
-                d.dbus_message_iter_append_basic(&st, DBUS_TYPE_INT32, &p.height);
-                d.dbus_message_iter_open_container(&st, DBUS_TYPE_ARRAY, "y", &bytes);
-                const std::uint8_t* data = p.argb.data();
-                d.dbus_message_iter_append_fixed_array(&bytes, DBUS_TYPE_BYTE, &data, static_cast<int>(p.argb.size()));
-                d.dbus_message_iter_close_container(&st, &bytes);
-                d.dbus_message_iter_close_container(&arr, &st);
-            }
-        d.dbus_message_iter_close_container(it, &arr);
-    }
-    template <typename Fill>
-    void Variant(DBusMessageIter* it, const char* signature, Fill fill) {
-        DBusMessageIter v;
-        d.dbus_message_iter_open_container(it, DBUS_TYPE_VARIANT, signature, &v);
-        fill(&v);
-        d.dbus_message_iter_close_container(it, &v);
-    }
-    void VariantString(DBusMessageIter* it, const std::string& s) {
-        Variant(it, "s", [&](DBusMessageIter* v) { String(v, s); });
-    }
-    void VariantBool(DBusMessageIter* it, bool b) {
-        const dbus_bool_t v = b ? TRUE : FALSE;
-        Variant(it, "b", [&](DBusMessageIter* x) { d.dbus_message_iter_append_basic(x, DBUS_TYPE_BOOLEAN, &v); });
-    }
-
-    // The item's properties, each as a variant; false for a name we lack.
-    static constexpr const char* kItemProperties[] = {"Category",
-                                                      "Id",
-                                                      "Title",
-                                                      "Status",
-                                                      "WindowId",
-                                                      "IconName",
-                                                      "IconPixmap",
-                                                      "OverlayIconName",
-                                                      "OverlayIconPixmap",
-                                                      "AttentionIconName",
-                                                      "AttentionIconPixmap",
-                                                      "AttentionMovieName",
-                                                      "ToolTip",
-                                                      "ItemIsMenu",
-                                                      "Menu",
-                                                      "IconThemePath"};
-    bool ItemProperty(DBusMessageIter* it, const std::string& name) {
-        if (name == "Category")
-            VariantString(it, "Hardware");
-        else if (name == "Id")
-            VariantString(it, "wendrel");
-        else if (name == "Title")
-            VariantString(it, "Wendrel");
-        else if (name == "Status")
-            VariantString(it, "Active");
-        else if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
-                 name == "AttentionMovieName" || name == "IconThemePath")
-            VariantString(it, "");
-        else if (name == "WindowId") {
-            const dbus_int32_t zero = 0;
-            Variant(it, "i", [&](DBusMessageIter* v) { d.dbus_message_iter_append_basic(v, DBUS_TYPE_INT32, &zero); });
-        } else if (name == "IconPixmap" || name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
-            Variant(it, "a(iiay)", [&](DBusMessageIter* v) { Pixmaps(v, name == "IconPixmap"); });
-        } else if (name == "ToolTip") {
-            Variant(it, "(sa(iiay)ss)", [&](DBusMessageIter* v) {
-                DBusMessageIter st;
-                d.dbus_message_iter_open_container(v, DBUS_TYPE_STRUCT, nullptr, &st);
-                String(&st, "");
-                Pixmaps(&st, false);
-                String(&st, tip);
-                String(&st, "");
-                d.dbus_message_iter_close_container(v, &st);
-            });
-        } else if (name == "ItemIsMenu")
-            VariantBool(it, false);
-        else if (name == "Menu") {
-            Variant(it, "o", [&](DBusMessageIter* v) {
-                const char* path = kMenuPath;
-                d.dbus_message_iter_append_basic(v, DBUS_TYPE_OBJECT_PATH, &path);
-            });
-        } else
-            return false;
-        return true;
-    }
-
-    static constexpr const char* kMenuProperties[] = {"Version", "TextDirection", "Status", "IconThemePath"};
-    bool MenuProperty(DBusMessageIter* it, const std::string& name) {
-        if (name == "Version") {
-            const dbus_uint32_t version = 3;
-            Variant(it, "u",
-                    [&](DBusMessageIter* v) { d.dbus_message_iter_append_basic(v, DBUS_TYPE_UINT32, &version); });
-        } else if (name == "TextDirection")
-            VariantString(it, "ltr");
-        else if (name == "Status")
-            VariantString(it, "normal");
-        else if (name == "IconThemePath") {
-            Variant(it, "as", [&](DBusMessageIter* v) {
-                DBusMessageIter arr;
-                d.dbus_message_iter_open_container(v, DBUS_TYPE_ARRAY, "s", &arr);
-                d.dbus_message_iter_close_container(v, &arr);
-            });
-        } else
-            return false;
-        return true;
-    }
-
-    // --- the menu's items: id 0 is the root, entry i is id i + 1
-    bool KnownMenuId(dbus_int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) <= menu.size(); }
-    // Whether a call names a known item; an unknown one is answered here
-    // with a D-Bus error, and the call needs nothing more.
-    bool AcceptMenuId(DBusMessage* m, dbus_int32_t id) {
-        if (KnownMenuId(id)) return true;
-        ReplyError(m, DBUS_ERROR_INVALID_ARGS, "no such menu item");
-        return false;
-    }
-    static bool Wanted(const std::vector<std::string>& names, const char* name) {
-        return names.empty() || std::find(names.begin(), names.end(), name) != names.end();
-    }
-    void MenuItemProperties(DBusMessageIter* it, dbus_int32_t id, const std::vector<std::string>& names) {
-        DBusMessageIter dict;
-        d.dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, "{sv}", &dict);
-        auto entry = [&](const char* key, auto fill) {
-            if (!Wanted(names, key)) return;
-            DBusMessageIter e;
-            d.dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &e);
-            d.dbus_message_iter_append_basic(&e, DBUS_TYPE_STRING, &key);
-            fill(&e);
-            d.dbus_message_iter_close_container(&dict, &e);
-        };
-        if (id == 0) {
-            entry("children-display", [&](DBusMessageIter* e) { VariantString(e, "submenu"); });
-        } else {
-            const MenuEntry& m = menu[static_cast<std::size_t>(id - 1)];
-            if (m.IsSeparator()) {
-                entry("type", [&](DBusMessageIter* e) { VariantString(e, "separator"); });
-            } else {
-                entry("label", [&](DBusMessageIter* e) { VariantString(e, MenuLabel(m.caption)); });
-                entry("enabled", [&](DBusMessageIter* e) { VariantBool(e, true); });
-            }
-            entry("visible", [&](DBusMessageIter* e) { VariantBool(e, true); });
-        }
-        d.dbus_message_iter_close_container(it, &dict);
-    }
-    void MenuLayout(DBusMessageIter* it, dbus_int32_t id, int depth, const std::vector<std::string>& names) {
-        DBusMessageIter st, children;
-        d.dbus_message_iter_open_container(it, DBUS_TYPE_STRUCT, nullptr, &st);
-        d.dbus_message_iter_append_basic(&st, DBUS_TYPE_INT32, &id);
-        MenuItemProperties(&st, id, names);
-        d.dbus_message_iter_open_container(&st, DBUS_TYPE_ARRAY, "v", &children);
-        if (id == 0 && depth != 0)
-            for (std::size_t i = 0; i < menu.size(); ++i)
-                Variant(&children, "(ia{sv}av)", [&](DBusMessageIter* v) {
-                    MenuLayout(v, static_cast<dbus_int32_t>(i + 1), depth < 0 ? -1 : depth - 1, names);
+    void ItemIsMenu(DBusWriter& out) const { out.Bool(false); }
+    void Menu(DBusWriter& out) const { out.ObjectPath(StatusMenu::kPath); }
+    void Pixmaps(DBusWriter& out, bool withPictures) const {
+        out.Array("(iiay)", [&](DBusWriter& a) {
+            if (!withPictures) return;
+            for (const StatusPixmap& p : pixmaps)
+                a.Struct([&](DBusWriter& s) {
+                    s.Int32(p.width);
+                    s.Int32(p.height);
+                    s.Bytes(p.argb.data(), p.argb.size());
                 });
-        d.dbus_message_iter_close_container(&st, &children);
-        d.dbus_message_iter_close_container(it, &st);
+        });
     }
 
-    // --- reading arguments (the signature is checked before any of these)
-    std::vector<std::string> Strings(DBusMessageIter* arrayIt) {
-        std::vector<std::string> out;
-        DBusMessageIter a;
-        d.dbus_message_iter_recurse(arrayIt, &a);
-        while (d.dbus_message_iter_get_arg_type(&a) == DBUS_TYPE_STRING) {
-            const char* s = nullptr;
-            d.dbus_message_iter_get_basic(&a, &s);
-            out.emplace_back(s ? s : "");
-            d.dbus_message_iter_next(&a);
-        }
-        return out;
-    }
-    std::vector<dbus_int32_t> Ints(DBusMessageIter* arrayIt) {
-        std::vector<dbus_int32_t> out;
-        DBusMessageIter a;
-        d.dbus_message_iter_recurse(arrayIt, &a);
-        while (d.dbus_message_iter_get_arg_type(&a) == DBUS_TYPE_INT32) {
-            dbus_int32_t v = 0;
-            d.dbus_message_iter_get_basic(&a, &v);
-            out.push_back(v);
-            d.dbus_message_iter_next(&a);
-        }
-        return out;
-    }
-    template <typename T>
-    T Basic(DBusMessageIter* it) {
-        T v{};
-        d.dbus_message_iter_get_basic(it, &v);
-        d.dbus_message_iter_next(it);
-        return v;
-    }
-    std::string Str(DBusMessageIter* it) {
-        const char* s = Basic<const char*>(it);
-        return s ? s : "";
-    }
+    static const DBusObject::Method kMethods[];
+    static const DBusObject::Property kProperties[];
 
-    // --- handling calls
-    bool Is(DBusMessage* m, const char* iface, const char* member, const char* signature) {
-        return d.dbus_message_is_method_call(m, iface, member) && d.dbus_message_has_signature(m, signature);
-    }
-    bool IsCallTo(DBusMessage* m, const char* iface, const char* member) {
-        return d.dbus_message_is_method_call(m, iface, member);
-    }
-
-    DBusHandlerResult HandleProperties(DBusMessage* m, const char* iface,
-                                       bool (Impl::*property)(DBusMessageIter*, const std::string&),
-                                       const char* const* names, std::size_t count) {
-        if (Is(m, kPropertiesInterface, "Get", "ss")) {
-            DBusMessageIter in;
-            d.dbus_message_iter_init(m, &in);
-            const std::string ifc = Str(&in), name = Str(&in);
-            if (!ifc.empty() && ifc != iface) {
-                ReplyError(m, DBUS_ERROR_UNKNOWN_INTERFACE, "no such interface here");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out;
-            d.dbus_message_iter_init_append(r, &out);
-            if (!(this->*property)(&out, name)) {
-                d.dbus_message_unref(r);
-                ReplyError(m, DBUS_ERROR_UNKNOWN_PROPERTY, "no such property");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kPropertiesInterface, "GetAll", "s")) {
-            DBusMessageIter in;
-            d.dbus_message_iter_init(m, &in);
-            const std::string ifc = Str(&in);
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out, dict;
-            d.dbus_message_iter_init_append(r, &out);
-            d.dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &dict);
-            if (ifc.empty() || ifc == iface)
-                for (std::size_t i = 0; i < count; ++i) {
-                    DBusMessageIter e;
-                    d.dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &e);
-                    const char* key = names[i];
-                    d.dbus_message_iter_append_basic(&e, DBUS_TYPE_STRING, &key);
-                    (this->*property)(&e, key);
-                    d.dbus_message_iter_close_container(&dict, &e);
-                }
-            d.dbus_message_iter_close_container(&out, &dict);
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (IsCallTo(m, kPropertiesInterface, "Set")) {
-            ReplyError(m, DBUS_ERROR_PROPERTY_READ_ONLY, "the properties are read-only");
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-    }
-
-    DBusHandlerResult Answer(DBusMessage* m, const char* xml) {
-        if (Is(m, kIntrospectable, "Introspect", "")) {
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out;
-            d.dbus_message_iter_init_append(r, &out);
-            d.dbus_message_iter_append_basic(&out, DBUS_TYPE_STRING, &xml);
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (d.dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
-            ReplyError(m, DBUS_ERROR_UNKNOWN_METHOD, "no such method, or wrong arguments");
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
-    }
-
-    // A method of ours called with arguments of the wrong types.
-    bool WrongArguments(DBusMessage* m, const char* iface, std::initializer_list<const char*> members) {
-        for (const char* member : members)
-            if (IsCallTo(m, iface, member)) {
-                ReplyError(m, DBUS_ERROR_INVALID_ARGS, "wrong arguments");
-                return true;
-            }
-        return false;
-    }
-
-    DBusHandlerResult OnItem(DBusMessage* m) {
-        const DBusHandlerResult props =
-            HandleProperties(m, kItemInterface, &Impl::ItemProperty, kItemProperties, std::size(kItemProperties));
-        if (props != DBUS_HANDLER_RESULT_NOT_YET_HANDLED) return props;
-        const bool activate = Is(m, kItemInterface, "Activate", "ii");
-        const bool context = Is(m, kItemInterface, "ContextMenu", "ii");
-        if (activate || context || Is(m, kItemInterface, "SecondaryActivate", "ii")) {
-            DBusMessageIter in;
-            d.dbus_message_iter_init(m, &in);
-            const Point at{Basic<dbus_int32_t>(&in), Basic<dbus_int32_t>(&in)};
-            ReplyEmpty(m);
-            // A middle click has no meaning of its own here.
-            if (shown && activate && events.activate) events.activate(at);
-            if (shown && context && events.menu) events.menu(at, 0);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kItemInterface, "Scroll", "is")) {
-            DBusMessageIter in;
-            d.dbus_message_iter_init(m, &in);
-            const dbus_int32_t delta = Basic<dbus_int32_t>(&in);
-            std::string orientation = Str(&in);
-            for (char& c : orientation) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            ReplyEmpty(m);
-            if (shown && orientation == "vertical" && delta != 0 && events.scroll) events.scroll(delta);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kItemInterface, "ProvideXdgActivationToken", "s")) {
-            ReplyEmpty(m);  // our windows need no activation token under X
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (WrongArguments(m, kItemInterface,
-                           {"Activate", "ContextMenu", "SecondaryActivate", "Scroll", "ProvideXdgActivationToken"}))
-            return DBUS_HANDLER_RESULT_HANDLED;
-        return Answer(m, kItemXml);
-    }
-
-    void ChooseMenuId(dbus_int32_t id) {
-        const MenuEntry& e = menu[static_cast<std::size_t>(id - 1)];
-        if (shown && e.command != 0 && events.menu) events.menu(Point{0, 0}, e.command);
-    }
-
-    DBusHandlerResult OnMenu(DBusMessage* m) {
-        const DBusHandlerResult props =
-            HandleProperties(m, kMenuInterface, &Impl::MenuProperty, kMenuProperties, std::size(kMenuProperties));
-        if (props != DBUS_HANDLER_RESULT_NOT_YET_HANDLED) return props;
-        DBusMessageIter in;
-        if (Is(m, kMenuInterface, "GetLayout", "iias")) {
-            d.dbus_message_iter_init(m, &in);
-            const dbus_int32_t parent = Basic<dbus_int32_t>(&in);
-            const dbus_int32_t depth = Basic<dbus_int32_t>(&in);
-            const std::vector<std::string> names = Strings(&in);
-            if (!AcceptMenuId(m, parent)) return DBUS_HANDLER_RESULT_HANDLED;
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out;
-            d.dbus_message_iter_init_append(r, &out);
-            d.dbus_message_iter_append_basic(&out, DBUS_TYPE_UINT32, &menuRevision);
-            MenuLayout(&out, parent, depth, names);
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kMenuInterface, "GetGroupProperties", "aias")) {
-            d.dbus_message_iter_init(m, &in);
-            std::vector<dbus_int32_t> ids = Ints(&in);
-            d.dbus_message_iter_next(&in);
-            const std::vector<std::string> names = Strings(&in);
-            if (ids.empty())
-                for (std::size_t i = 0; i <= menu.size(); ++i) ids.push_back(static_cast<dbus_int32_t>(i));
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out, arr;
-            d.dbus_message_iter_init_append(r, &out);
-            d.dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(ia{sv})", &arr);
-            for (dbus_int32_t id : ids) {
-                if (!KnownMenuId(id)) continue;
-                DBusMessageIter st;
-                d.dbus_message_iter_open_container(&arr, DBUS_TYPE_STRUCT, nullptr, &st);
-                d.dbus_message_iter_append_basic(&st, DBUS_TYPE_INT32, &id);
-                MenuItemProperties(&st, id, names);
-                d.dbus_message_iter_close_container(&arr, &st);
-            }
-            d.dbus_message_iter_close_container(&out, &arr);
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kMenuInterface, "GetProperty", "is")) {
-            d.dbus_message_iter_init(m, &in);
-            const dbus_int32_t id = Basic<dbus_int32_t>(&in);
-            const std::string name = Str(&in);
-            if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
-            const MenuEntry* e = id == 0 ? nullptr : &menu[static_cast<std::size_t>(id - 1)];
-            const bool separator = e && e->IsSeparator();
-            const bool known = id == 0     ? name == "children-display"
-                               : separator ? name == "type" || name == "visible"
-                                           : name == "label" || name == "enabled" || name == "visible";
-            if (!known) {
-                ReplyError(m, DBUS_ERROR_INVALID_ARGS, "no such property");
-                return DBUS_HANDLER_RESULT_HANDLED;
-            }
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out;
-            d.dbus_message_iter_init_append(r, &out);
-            if (name == "children-display")
-                VariantString(&out, "submenu");
-            else if (name == "type")
-                VariantString(&out, "separator");
-            else if (name == "label")
-                VariantString(&out, MenuLabel(e->caption));
-            else
-                VariantBool(&out, true);  // "enabled" or "visible"
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kMenuInterface, "Event", "isvu")) {
-            d.dbus_message_iter_init(m, &in);
-            const dbus_int32_t id = Basic<dbus_int32_t>(&in);
-            const std::string event = Str(&in);
-            if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
-            ReplyEmpty(m);
-            if (event == "clicked" && id != 0) ChooseMenuId(id);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kMenuInterface, "EventGroup", "a(isvu)")) {
-            d.dbus_message_iter_init(m, &in);
-            DBusMessageIter arr;
-            d.dbus_message_iter_recurse(&in, &arr);
-            std::vector<dbus_int32_t> bad, clicked;
-            while (d.dbus_message_iter_get_arg_type(&arr) == DBUS_TYPE_STRUCT) {
-                DBusMessageIter st;
-                d.dbus_message_iter_recurse(&arr, &st);
-                const dbus_int32_t id = Basic<dbus_int32_t>(&st);
-                const std::string event = Str(&st);
-                if (!KnownMenuId(id))
-                    bad.push_back(id);
-                else if (event == "clicked" && id != 0)
-                    clicked.push_back(id);
-                d.dbus_message_iter_next(&arr);
-            }
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out, errs;
-            d.dbus_message_iter_init_append(r, &out);
-            d.dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "i", &errs);
-            for (dbus_int32_t id : bad) d.dbus_message_iter_append_basic(&errs, DBUS_TYPE_INT32, &id);
-            d.dbus_message_iter_close_container(&out, &errs);
-            Reply(m, r);
-            // One choice a menu: the first click counts.
-            if (!clicked.empty()) ChooseMenuId(clicked.front());
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kMenuInterface, "AboutToShow", "i")) {
-            d.dbus_message_iter_init(m, &in);
-            const dbus_int32_t id = Basic<dbus_int32_t>(&in);
-            if (!AcceptMenuId(m, id)) return DBUS_HANDLER_RESULT_HANDLED;
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            const dbus_bool_t no = FALSE;
-            DBusMessageIter out;
-            d.dbus_message_iter_init_append(r, &out);
-            d.dbus_message_iter_append_basic(&out, DBUS_TYPE_BOOLEAN, &no);
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (Is(m, kMenuInterface, "AboutToShowGroup", "ai")) {
-            d.dbus_message_iter_init(m, &in);
-            const std::vector<dbus_int32_t> ids = Ints(&in);
-            DBusMessage* r = d.dbus_message_new_method_return(m);
-            if (!r) return DBUS_HANDLER_RESULT_NEED_MEMORY;
-            DBusMessageIter out, updates, errs;
-            d.dbus_message_iter_init_append(r, &out);
-            d.dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "i", &updates);
-            d.dbus_message_iter_close_container(&out, &updates);
-            d.dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "i", &errs);
-            for (dbus_int32_t id : ids)
-                if (!KnownMenuId(id)) d.dbus_message_iter_append_basic(&errs, DBUS_TYPE_INT32, &id);
-            d.dbus_message_iter_close_container(&out, &errs);
-            Reply(m, r);
-            return DBUS_HANDLER_RESULT_HANDLED;
-        }
-        if (WrongArguments(m, kMenuInterface,
-                           {"GetLayout", "GetGroupProperties", "GetProperty", "Event", "EventGroup", "AboutToShow",
-                            "AboutToShowGroup"}))
-            return DBUS_HANDLER_RESULT_HANDLED;
-        return Answer(m, kMenuXml);
-    }
-
+    // --- what the bus itself says
     DBusHandlerResult OnFilter(DBusMessage* m) {
         if (d.dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
             const bool wasShown = shown;
@@ -639,31 +157,60 @@ struct StatusItem::Impl {
         }
         if (d.dbus_message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged") &&
             d.dbus_message_has_sender(m, DBUS_SERVICE_DBUS) && d.dbus_message_has_signature(m, "sss")) {
-            DBusMessageIter in;
-            d.dbus_message_iter_init(m, &in);
-            const std::string name = Str(&in), oldOwner = Str(&in), newOwner = Str(&in);
+            DBusMessageIter it;
+            d.dbus_message_iter_init(m, &it);
+            DBusReader in(d, it);
+            const std::string name = in.String(), oldOwner = in.String(), newOwner = in.String();
             // A watcher came, or came back after a restart: it knows nothing
             // of us yet.
             if (name == kWatcherName && !newOwner.empty() && shown) Register();
         }
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
-
     static DBusHandlerResult Filter(DBusConnection*, DBusMessage* m, void* self) {
         return static_cast<Impl*>(self)->OnFilter(m);
     }
-    static DBusHandlerResult ItemMessage(DBusConnection*, DBusMessage* m, void* self) {
-        return static_cast<Impl*>(self)->OnItem(m);
-    }
-    static DBusHandlerResult MenuMessage(DBusConnection*, DBusMessage* m, void* self) {
-        return static_cast<Impl*>(self)->OnMenu(m);
-    }
 };
+
+const DBusObject::Method StatusItem::Impl::kMethods[] = {
+    {"Activate", "ii", DBusMethod<&Impl::Activate>},
+    {"ContextMenu", "ii", DBusMethod<&Impl::ContextMenu>},
+    {"SecondaryActivate", "ii", DBusMethod<&Impl::SecondaryActivate>},
+    {"Scroll", "is", DBusMethod<&Impl::Scroll>},
+    {"ProvideXdgActivationToken", "s", DBusMethod<&Impl::ProvideXdgActivationToken>},
+};
+
+const DBusObject::Property StatusItem::Impl::kProperties[] = {
+    {"Category", "s", DBusGetter<&Impl::Category>},
+    {"Id", "s", DBusGetter<&Impl::Id>},
+    {"Title", "s", DBusGetter<&Impl::Title>},
+    {"Status", "s", DBusGetter<&Impl::Status>},
+    {"WindowId", "i", DBusGetter<&Impl::WindowId>},
+    {"IconName", "s", DBusGetter<&Impl::NoName>},
+    {"IconPixmap", "a(iiay)", DBusGetter<&Impl::IconPixmap>},
+    {"OverlayIconName", "s", DBusGetter<&Impl::NoName>},
+    {"OverlayIconPixmap", "a(iiay)", DBusGetter<&Impl::NoPixmap>},
+    {"AttentionIconName", "s", DBusGetter<&Impl::NoName>},
+    {"AttentionIconPixmap", "a(iiay)", DBusGetter<&Impl::NoPixmap>},
+    {"AttentionMovieName", "s", DBusGetter<&Impl::NoName>},
+    {"ToolTip", "(sa(iiay)ss)", DBusGetter<&Impl::ToolTip>},
+    {"ItemIsMenu", "b", DBusGetter<&Impl::ItemIsMenu>},
+    {"Menu", "o", DBusGetter<&Impl::Menu>},
+    {"IconThemePath", "s", DBusGetter<&Impl::NoName>},
+};
+
+StatusItem::Impl::Impl(const DBusCalls& calls, StatusItemEvents ev)
+    : d(calls),
+      events(std::move(ev)),
+      menu(calls,
+           [this](std::uint32_t command) {
+               if (shown && events.menu) events.menu(Point{0, 0}, command);
+           }),
+      object(calls, kItemInterface, kItemXml, kMethods, kProperties, this) {}
 
 StatusItem::StatusItem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-// Closing the connection drops every name we own: the watcher forgets the item.
-StatusItem::~StatusItem() = default;
+StatusItem::~StatusItem() = default;  // closing the connection drops our name: the watcher forgets the item
 
 std::unique_ptr<StatusItem> StatusItem::Open(StatusItemEvents events, std::string& error) {
     const DBusCalls* d = LoadDBus(error);
@@ -673,17 +220,13 @@ std::unique_ptr<StatusItem> StatusItem::Open(StatusItemEvents events, std::strin
         error = "there is no session bus";
         return nullptr;
     }
-
     auto impl = std::make_unique<Impl>(*d, std::move(events));
     impl->bus = BusConnection::Open(*d, address, error);
     if (!impl->bus) return nullptr;
     DBusConnection* conn = impl->bus->get();
-    Impl* self = impl.get();
-    d->dbus_connection_add_filter(conn, &Impl::Filter, self, nullptr);
-    const DBusObjectPathVTable item{nullptr, &Impl::ItemMessage, nullptr, nullptr, nullptr, nullptr};
-    const DBusObjectPathVTable menu{nullptr, &Impl::MenuMessage, nullptr, nullptr, nullptr, nullptr};
-    d->dbus_connection_register_object_path(conn, kItemPath, &item, self);
-    d->dbus_connection_register_object_path(conn, kMenuPath, &menu, self);
+    d->dbus_connection_add_filter(conn, &Impl::Filter, impl.get(), nullptr);
+    impl->object.Register(conn, kItemPath);
+    impl->menu.Register(conn);
     // Sent without waiting for the answer; the bus handles it before our
     // first registration, so no watcher can come unseen in between.
     d->dbus_bus_add_match(conn,
@@ -721,9 +264,9 @@ void StatusItem::Hide() {
     if (!m) return;
     DBusMessageIter it;
     i.d.dbus_message_iter_init_append(m, &it);
-    i.String(&it, i.busName);
+    DBusWriter(i.d, &it).String(i.busName);
     i.d.dbus_message_set_no_reply(m, TRUE);
-    i.Send(m);
+    i.bus->Send(m);
 }
 
 bool StatusItem::Shown() const { return impl_->shown; }
@@ -732,28 +275,12 @@ void StatusItem::SetTip(const std::string& tip) {
     Impl& i = *impl_;
     if (tip == i.tip) return;
     i.tip = tip;
-    if (i.shown) i.Signal(kItemPath, kItemInterface, "NewToolTip");
+    if (i.shown) i.bus->Send(i.d.dbus_message_new_signal(kItemPath, kItemInterface, "NewToolTip"));
 }
 
 void StatusItem::SetMenu(const std::vector<MenuEntry>& entries) {
     Impl& i = *impl_;
-    const bool same = entries.size() == i.menu.size() &&
-                      std::equal(entries.begin(), entries.end(), i.menu.begin(), [](const auto& a, const auto& b) {
-                          return a.command == b.command && a.caption == b.caption;
-                      });
-    if (same) return;
-    i.menu = entries;
-    ++i.menuRevision;
-    if (!i.shown) return;
-    DBusMessage* m = nullptr;
-    i.Signal(kMenuPath, kMenuInterface, "LayoutUpdated", &m);
-    if (!m) return;
-    DBusMessageIter it;
-    i.d.dbus_message_iter_init_append(m, &it);
-    const dbus_int32_t root = 0;
-    i.d.dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &i.menuRevision);
-    i.d.dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &root);
-    i.Send(m);
+    if (i.menu.Set(entries) && i.shown) i.bus->Send(i.menu.LayoutUpdated());
 }
 
 int StatusItem::PollFds(pollfd* fds) {

@@ -1,8 +1,8 @@
 // The tray icon as a StatusNotifierItem on the session bus, for desktops
 // whose panels show no XEmbed icons: the item (org.kde.StatusNotifierItem)
-// at /StatusNotifierItem, its menu (com.canonical.dbusmenu) at /MenuBar,
-// registered with org.kde.StatusNotifierWatcher and registered again
-// whenever a watcher (re)appears.
+// at /StatusNotifierItem, its menu (com.canonical.dbusmenu, StatusMenu.h) at
+// /MenuBar, registered with org.kde.StatusNotifierWatcher and registered
+// again whenever a watcher (re)appears.
 //
 // libdbus-1 is loaded the first time an item is needed (DBusLib.h), so a
 // program docked in an XEmbed tray never maps it.  The connection joins the
