@@ -15,10 +15,7 @@
 // us.
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/Pixels.h"
-
-#include <X11/Xatom.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/linux/x11/TrayOwner.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,51 +84,7 @@ bool LinuxPlatform::Dock(Window manager) {
 }
 
 bool LinuxPlatform::IsProxyTray(Window manager) {
-    Display* d = dpy_.get();
-    std::string names;
-    if (char* name = nullptr; XFetchName(d, manager, &name) && name) {
-        names += name;
-        names += '\n';
-        XFree(name);
-    }
-    if (XClassHint cls{}; XGetClassHint(d, manager, &cls)) {
-        if (cls.res_name) names += std::string(cls.res_name) + '\n';
-        if (cls.res_class) names += std::string(cls.res_class) + '\n';
-        if (cls.res_name) XFree(cls.res_name);
-        if (cls.res_class) XFree(cls.res_class);
-    }
-    auto property = [&](Atom name, Atom type, int format) {
-        Atom actual = 0;
-        int actualFormat = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string out;
-        if (XGetWindowProperty(d, manager, name, 0, 256, False, type, &actual, &actualFormat, &count, &after, &data) ==
-                Success &&
-            data && actual == type && actualFormat == format) {
-            if (format == 8)
-                out.assign(reinterpret_cast<const char*>(data), count);
-            else if (format == 32 && count > 0)
-                out = std::to_string(*reinterpret_cast<const unsigned long*>(data));
-        }
-        if (data) XFree(data);
-        return out;
-    };
-    names += property(atoms_.netWmName, atoms_.utf8String, 8) + '\n';
-    // The process behind the window, where it says which it is.
-    const std::string pid = property(atoms_.netWmPid, XA_CARDINAL, 32);
-    if (!pid.empty()) {
-        // Plain read(): the C++ streams would bring half a megabyte of
-        // locale code into the program.
-        const int fd = open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            char process[64];
-            const ssize_t n = read(fd, process, sizeof process);
-            if (n > 0) names.append(process, static_cast<std::size_t>(n));
-            close(fd);
-        }
-    }
-    return IsStatusNotifierProxyName(names);
+    return IsStatusNotifierProxyWindow(dpy_.get(), manager, {atoms_.netWmName, atoms_.utf8String, atoms_.netWmPid});
 }
 
 bool LinuxPlatform::ShowTrayIcon() {
