@@ -248,13 +248,6 @@ std::vector<StatusPixmap> ParseStatusPixmaps(const std::uint8_t* data, std::size
     return out;
 }
 
-bool IsStatusNotifierProxyName(const std::string& name) {
-    std::string lower;
-    for (char c : name)
-        if (c != '-' && c != '_' && c != ' ') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("xembedsniproxy") != std::string::npos;
-}
-
 struct StatusItem::Impl {
     const DBusCalls& d;
     StatusItemEvents events;

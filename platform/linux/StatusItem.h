@@ -81,8 +81,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Whether an XEmbed tray's selection owner is only a proxy that hands icons
-// on as status-notifier items, judged by the names its window carries.
-bool IsStatusNotifierProxyName(const std::string& name);
-
 }  // namespace wendrel::plat::x11

@@ -87,7 +87,7 @@ PropertyValue Connection::ReadProperty(Window w, Atom property, Atom type, int f
     unsigned char* data = nullptr;
     if (XGetWindowProperty(dpy_.get(), w, property, 0, maxItems, False, type, &actualType, &actualFormat, &count,
                            &after, &data) == Success &&
-        data && actualType == type && actualFormat == format) {
+        data && actualFormat == format && (type == AnyPropertyType || actualType == type)) {
         value.found = true;
         if (format == 8)
             value.bytes.assign(reinterpret_cast<const char*>(data), count);

@@ -55,8 +55,9 @@ public:
     // Whether the server has the SHAPE extension, asked the first time.
     bool ShapeAvailable();
 
-    // Reads a property of type `type` and format 8 or 32, at most maxItems
-    // items; empty where it is missing or of another type or format.
+    // Reads a property of type `type` (AnyPropertyType: whatever it is) and
+    // format 8 or 32, at most maxItems items; empty where it is missing or
+    // of another type or format.
     PropertyValue ReadProperty(Window w, Atom property, Atom type, int format, long maxItems) const;
     // A STRING property of the root window by name; none where it is not set.
     std::optional<std::string> RootString(const char* name) const;

@@ -1,12 +1,10 @@
 // The XEmbed tray icon (see Tray.h).
 #include "platform/linux/x11/Tray.h"
 
-#include "platform/linux/StatusItem.h"
 #include "platform/linux/x11/Input.h"
+#include "platform/linux/x11/TrayOwner.h"
 
 #include <X11/Xatom.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,37 +87,7 @@ void XEmbedTray::SetPicture(const IconImage& icon, const std::string& tip) {
     Draw();
 }
 
-bool XEmbedTray::IsProxy(Window manager) const {
-    Display* d = x_.display();
-    std::string names;
-    if (char* name = nullptr; XFetchName(d, manager, &name) && name) {
-        names += name;
-        names += '\n';
-        XFree(name);
-    }
-    if (XClassHint cls{}; XGetClassHint(d, manager, &cls)) {
-        if (cls.res_name) names += std::string(cls.res_name) + '\n';
-        if (cls.res_class) names += std::string(cls.res_class) + '\n';
-        if (cls.res_name) XFree(cls.res_name);
-        if (cls.res_class) XFree(cls.res_class);
-    }
-    names += x_.ReadProperty(manager, x_.atoms().netWmName, x_.atoms().utf8String, 8, 256).bytes + '\n';
-    // The process behind the window, where it says which it is.
-    const std::vector<long> pids = x_.ReadProperty(manager, x_.atoms().netWmPid, XA_CARDINAL, 32, 1).items;
-    if (!pids.empty()) {
-        const std::string pid = std::to_string(static_cast<unsigned long>(pids[0]));
-        // Plain read(): the C++ streams would bring half a megabyte of
-        // locale code into the program.
-        const int fd = open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            char process[64];
-            const ssize_t n = read(fd, process, sizeof process);
-            if (n > 0) names.append(process, static_cast<std::size_t>(n));
-            close(fd);
-        }
-    }
-    return IsStatusNotifierProxyName(names);
-}
+bool XEmbedTray::IsProxy(Window manager) const { return IsStatusNotifierProxyWindow(x_, manager); }
 
 void XEmbedTray::Draw() {
     const IconImage& icon = icon_;
