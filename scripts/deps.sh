@@ -9,9 +9,9 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-       libx11-dev libxext-dev libdbus-1-dev)
+       libx11-dev libxext-dev libdbus-1-dev libxres-dev)
 desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils
-         dbus-daemon python3 python3-dbus python3-gi)
+         dbus-daemon python3 python3-dbus python3-gi libxres1)
 package=(dpkg-dev file)
 package_test=(lintian dex desktop-file-utils man-db)
 e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps

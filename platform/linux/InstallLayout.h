@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat::lnx {
 
 // The help pages are data installed under the same prefix as the program,
 // <prefix>/share/wendrel/help/, found from the folder of the executable
@@ -13,4 +13,4 @@ namespace wendrel::plat::x11 {
 // The folder ends in '/', as ExecutableDir gives it.
 std::string HelpDocumentFor(std::string_view executableDir);
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat::lnx

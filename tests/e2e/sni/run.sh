@@ -2,9 +2,11 @@
 # The Linux program's status-notifier item, tested at the D-Bus level: a
 # session bus of our own (dbus-daemon), a small watcher (sni.py), Xvfb, a
 # real sound server (PulseAudio with a null sink) and, when the test brings
-# one, a real XEmbed tray (trayer).  A host's calls are made as a panel makes
-# them; the effects are read from the sound server, the X window tree and
-# the watcher's own record.
+# one, a real XEmbed tray (trayer) or a tray of its own that names itself
+# nowhere (namelesstray.c, built here), standing in for KDE Plasma's
+# xembedsniproxy.  A host's calls are made as a panel makes them; the effects
+# are read from the sound server, the X window tree and the watcher's own
+# record.
 #
 #   tests/e2e/sni/run.sh [path/to/wendrel] [log folder]
 #
@@ -34,7 +36,7 @@ SNI=("$PY" "$HERE/sni.py")
 
 missing=""
 [[ -x "$PY" ]] && "$PY" -c 'import dbus, dbus.mainloop.glib, gi.repository.GLib' 2>/dev/null || missing+=" python3-dbus/python3-gi"
-for tool in dbus-daemon Xvfb trayer pulseaudio pactl xwininfo xdotool; do
+for tool in dbus-daemon Xvfb trayer pulseaudio pactl xwininfo xdotool xprop cc; do
     command -v "$tool" >/dev/null || missing+=" $tool"
 done
 if [[ -n "$missing" ]]; then
@@ -44,7 +46,9 @@ fi
 
 WATCHER_PID=""
 TRAY_PID=""
+NAMELESS_PID=""
 WLOG=""
+NLOG=""
 
 if [[ ! -x "$BIN" ]]; then
     echo "sni: no program at $BIN (build it first, or pass its path)" >&2
@@ -52,6 +56,12 @@ if [[ ! -x "$BIN" ]]; then
     exit 1
 fi
 mkdir -p "$OUT"
+# The nameless tray under the proxy's name (so that /proc/PID/comm reads
+# it), and under another; and a libXRes.so.1 without its calls.
+mkdir -p "$OUT/noxres"
+{ cc -O1 -o "$OUT/xembedsniproxy" "$HERE/namelesstray.c" -lX11 && cp "$OUT/xembedsniproxy" "$OUT/fauxtray" &&
+    cc -shared -o "$OUT/noxres/libXRes.so.1" -x c /dev/null; } ||
+    { echo "sni: cannot build the nameless tray" >&2; echo "0 passed, 1 failed"; exit 1; }
 trap 'finish' EXIT
 trap 'echo "sni: stopped (time limit or signal)" >&2; exit 1' INT TERM
 
@@ -74,6 +84,26 @@ start_tray() {
     desktop_start_tray && TRAY_PID=$DESKTOP_TRAY_PID
 }
 stop_tray() { desktop_kill "$TRAY_PID"; TRAY_PID=""; }
+start_nameless() { # start_nameless NAME: the nameless tray under that name, recording into NAME.log
+    NLOG="$OUT/$1.log"
+    : >"$NLOG"
+    "$OUT/$1" >>"$NLOG" 2>&1 &
+    NAMELESS_PID=$!
+    DESKTOP_PIDS+=($!)
+    desktop_wait 100 grep -q '^ready' "$NLOG"
+}
+stop_nameless() { desktop_kill "$NAMELESS_PID"; NAMELESS_PID=""; }
+# Every dock request sent to the nameless tray so far: a property set on its
+# window comes to it after them, and it says "mark" then.
+dock_requests() {
+    local marks; marks="$(grep -c '^mark' "$NLOG")"
+    xprop -id "$(awk '/^ready/ {print $2; exit}' "$NLOG")" -f _WENDREL_MARK 8s -set _WENDREL_MARK "$marks" || return 1
+    desktop_wait 100 marks_above "$marks" || return 1
+    grep -c '^dock' "$NLOG"
+}
+marks_above() { [[ "$(grep -c '^mark' "$NLOG")" -gt "$1" ]]; }
+docked_in_nameless() { grep -q '^dock' "$NLOG" && icon_docked; }
+maps() { grep -q "$1" "/proc/$WENDREL_PID/maps"; }
 start_program() {
     stop_program  # one at a time, whatever an earlier check left
     START_TIME=$EPOCHREALTIME
@@ -201,8 +231,39 @@ start_program
 check "with a real XEmbed tray at start the icon docks" desktop_wait 100 icon_docked
 sleep 1
 check "and no item is registered meanwhile" test "$(registrations)" = "$N_REG"
+check "a tray whose window names itself is judged without libXRes" eval '! maps libXRes'
 stop_program
 stop_tray
+
+# --- a tray that names itself nowhere (a bare selection window with no
+# name, no class and no _NET_WM_PID), as KDE Plasma's xembedsniproxy owns
+# it: the X server says which process made the window.  Under the proxy's
+# name the icon is an item; under another name it is a real tray.
+check "a nameless tray built as xembedsniproxy owns the tray selection" start_nameless xembedsniproxy
+N_REG=$(registrations)
+start_program
+check "with only that proxy for a tray, the item registers" desktop_wait 100 registered_again "$N_REG"
+check "and the icon is not docked" only_item
+check "libXRes was loaded to ask the X server who owns the tray" maps libXRes
+stop_program
+check "the proxy got no dock request" test "$(dock_requests)" = 0
+check "and the item went with the program" desktop_wait 50 unregistered
+# Without libXRes's calls (a library of that name that lacks them) nothing
+# says whose the bare window is: it counts as a real tray.
+LD_LIBRARY_PATH="$OUT/noxres" start_program
+check "without a working libXRes that tray counts as real: the icon docks, the program runs on" \
+    desktop_wait 100 docked_in_nameless
+stop_program
+stop_nameless
+check "the same tray under another name (fauxtray) owns the selection" start_nameless fauxtray
+N_REG=$(registrations)
+start_program
+check "that nameless tray is a real tray: the icon docks in it" desktop_wait 100 docked_in_nameless
+no_item_made() { ! maps libdbus && [[ "$(registrations)" == "$N_REG" ]] && unregistered; }
+check "no item was made (libdbus never loaded) and none registered" no_item_made
+stop_program
+check "it got one dock request" test "$(dock_requests)" = 1
+stop_nameless
 
 # --- where X cannot see the pointer (XWayland), a scroll uses the host's
 # last point, or else the panel's corner

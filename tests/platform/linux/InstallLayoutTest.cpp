@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat::lnx {
 namespace {
 
 TEST(InstallLayoutTest, HelpLiesUnderTheExecutablesPrefix) {
@@ -25,4 +25,4 @@ TEST(InstallLayoutTest, HelpLiesUnderTheExecutablesPrefix) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat::lnx

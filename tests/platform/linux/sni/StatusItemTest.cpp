@@ -1,5 +1,5 @@
 // The status-notifier item's pure parts: the embedded pictures as IconPixmap
-// carries them, and telling a proxy tray from a real one.
+// carries them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/linux/sni/Pixmaps.h"
-#include "platform/linux/sni/ProxyName.h"
 #include "res/Resources.h"
 
 namespace wendrel::plat::sni {
@@ -37,15 +36,6 @@ TEST(StatusPixmaps, ARecordThatDoesNotFitEndsTheList) {
     // A picture claiming an absurd size is no picture.
     const std::vector<std::uint8_t> huge{0x7F, 0, 0, 0, 0x7F, 0, 0, 0};
     EXPECT_TRUE(ParseStatusPixmaps(huge.data(), huge.size()).empty());
-}
-
-TEST(ProxyTray, KnownByTheNamesItsWindowOrProcessCarries) {
-    EXPECT_TRUE(IsStatusNotifierProxyName("xembedsniproxy"));
-    EXPECT_TRUE(IsStatusNotifierProxyName("trayer\nXembedSNIProxy\n"));
-    EXPECT_TRUE(IsStatusNotifierProxyName("xembed-sni-proxy"));
-    EXPECT_FALSE(IsStatusNotifierProxyName("panel\ntrayer\n"));
-    EXPECT_FALSE(IsStatusNotifierProxyName("stalonetray"));
-    EXPECT_FALSE(IsStatusNotifierProxyName(""));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // an information sign and one OK button, run by its own modal loop that
 // keeps dispatching every other message meanwhile.  Enter, Space or Escape,
 // a click on OK, or the window manager's close button end it.
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/x11/Popups.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -20,16 +20,16 @@ constexpr int kIdOk = 1;
 
 }  // namespace
 
-int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::string& caption, std::uint32_t flags) {
-    Display* d = dpy_.get();
+int Popups::ShowMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
+    Display* d = x_.display();
+    const Atoms& atoms = x_.atoms();
     const std::vector<std::string> lines = SplitLines(text);
-    XFontStruct* f = Font();
-    const int ascent = f ? f->ascent : 10;
-    const int lineHeight = f ? f->ascent + f->descent + 2 : 15;
+    const int ascent = text_.Ascent();
+    const int lineHeight = text_.LineHeight() + 2;
     const bool withIcon = (flags & kMbIconInformation) != 0;
 
-    int textWidth = TextWidth(caption);
-    for (const auto& line : lines) textWidth = std::max(textWidth, TextWidth(line));
+    int textWidth = text_.Width(caption);
+    for (const auto& line : lines) textWidth = std::max(textWidth, text_.Width(line));
     const int textLeft = kMargin + (withIcon ? kIcon + kMargin : 0);
     const int textHeight = lineHeight * static_cast<int>(lines.size());
     const int bodyHeight = std::max(textHeight, withIcon ? kIcon : 0);
@@ -42,49 +42,45 @@ int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::st
     auto draw = [&] {
         const Window w = box.get();
         XGc gc(d, w);
-        XSetForeground(d, gc.get(), Pixel(0xF0F0F0));
+        XSetForeground(d, gc.get(), x_.Pixel(0xF0F0F0));
         XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (withIcon) {
-            XSetForeground(d, gc.get(), Pixel(0x1C5FC8));
+            XSetForeground(d, gc.get(), x_.Pixel(0x1C5FC8));
             XFillArc(d, w, gc.get(), kMargin, kMargin, kIcon, kIcon, 0, 360 * 64);
-            XSetForeground(d, gc.get(), Pixel(0xFFFFFF));
+            XSetForeground(d, gc.get(), x_.Pixel(0xFFFFFF));
             XFillRectangle(d, w, gc.get(), kMargin + 14, kMargin + 6, 4, 4);
             XFillRectangle(d, w, gc.get(), kMargin + 14, kMargin + 13, 4, 13);
         }
-        XSetForeground(d, gc.get(), Pixel(0x000000));
+        XSetForeground(d, gc.get(), x_.Pixel(0x000000));
         const int top = kMargin + (bodyHeight - textHeight) / 2;
         for (std::size_t i = 0; i < lines.size(); ++i)
-            DrawText(w, gc.get(), textLeft, top + ascent + lineHeight * static_cast<int>(i), lines[i]);
-        XSetForeground(d, gc.get(), Pixel(pressed ? 0xCCE4F7 : 0xE1E1E1));
+            text_.Draw(w, gc.get(), textLeft, top + ascent + lineHeight * static_cast<int>(i), lines[i]);
+        XSetForeground(d, gc.get(), x_.Pixel(pressed ? 0xCCE4F7 : 0xE1E1E1));
         XFillRectangle(d, w, gc.get(), bx, by, kButtonWidth, kButtonHeight);
-        XSetForeground(d, gc.get(), Pixel(0x0078D7));
+        XSetForeground(d, gc.get(), x_.Pixel(0x0078D7));
         XDrawRectangle(d, w, gc.get(), bx, by, kButtonWidth - 1, kButtonHeight - 1);
-        XSetForeground(d, gc.get(), Pixel(0x000000));
-        DrawText(w, gc.get(), bx + (kButtonWidth - TextWidth("OK")) / 2, by + (kButtonHeight + ascent) / 2 - 1, "OK");
+        XSetForeground(d, gc.get(), x_.Pixel(0x000000));
+        text_.Draw(w, gc.get(), bx + (kButtonWidth - text_.Width("OK")) / 2, by + (kButtonHeight + ascent) / 2 - 1,
+                   "OK");
     };
     auto onButton = [&](int x, int y) { return x >= bx && x < bx + kButtonWidth && y >= by && y < by + kButtonHeight; };
 
     // A dialog the window manager frames and titles; without one it still
     // shows, centred, and takes the keyboard itself.
     XSetWindowAttributes a{};
-    a.background_pixel = Pixel(0xF0F0F0);
+    a.background_pixel = x_.Pixel(0xF0F0F0);
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-    const int x = std::max(0, (ScreenWidth() - width) / 2), y = std::max(0, (ScreenHeight() - height) / 2);
-    box = XWindow(d, XCreateWindow(d, root_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                   depth_, InputOutput, visual_, CWBackPixel | CWEventMask, &a));
+    const int x = std::max(0, (x_.ScreenWidth() - width) / 2), y = std::max(0, (x_.ScreenHeight() - height) / 2);
+    box = XWindow(d, XCreateWindow(d, x_.root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                   x_.depth(), InputOutput, x_.visual(), CWBackPixel | CWEventMask, &a));
     const Window w = box.get();
-    XStoreName(d, w, caption.c_str());
-    XChangeProperty(d, w, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(caption.data()), static_cast<int>(caption.size()));
-    XClassHint cls{const_cast<char*>("wendrel"), const_cast<char*>("Wendrel")};
-    XSetClassHint(d, w, &cls);
-    XSetWMProtocols(d, w, &atoms_.wmDeleteWindow, 1);
-    const long type = static_cast<long>(atoms_.typeDialog);
-    XChangeProperty(d, w, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
-    const long state[2] = {static_cast<long>(atoms_.stateAbove), static_cast<long>(atoms_.stateModal)};
-    XChangeProperty(d, w, atoms_.netWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(state), 2);
+    x_.SetIdentity(w, &caption);
+    Atom deleteWindow = atoms.wmDeleteWindow;
+    XSetWMProtocols(d, w, &deleteWindow, 1);
+    x_.SetWindowType(w, atoms.typeDialog);
+    const long state[2] = {static_cast<long>(atoms.stateAbove), static_cast<long>(atoms.stateModal)};
+    XChangeProperty(d, w, atoms.netWmState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state),
+                    2);
     XSizeHints hints{};
     hints.flags = PPosition | PMinSize | PMaxSize;
     hints.x = x;
@@ -97,7 +93,7 @@ int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::st
     wm.input = True;
     XSetWMHints(d, w, &wm);
 
-    popupHandlers_[w] = [&](XEvent& ev) {
+    handlers_[w] = [&](XEvent& ev) {
         switch (ev.type) {
         case Expose:
             if (ev.xexpose.count == 0) draw();
@@ -122,8 +118,8 @@ int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::st
             break;
         }
         case ClientMessage:
-            if (ev.xclient.message_type == atoms_.wmProtocols &&
-                static_cast<Atom>(ev.xclient.data.l[0]) == atoms_.wmDeleteWindow)
+            if (ev.xclient.message_type == atoms.wmProtocols &&
+                static_cast<Atom>(ev.xclient.data.l[0]) == atoms.wmDeleteWindow)
                 done = true;
             break;
         default: break;
@@ -132,11 +128,9 @@ int LinuxPlatform::ShowMessageBox(Handle, const std::string& text, const std::st
     XMapRaised(d, w);
     XFlush(d);
 
-    ModalLoop([&] { return done; });
+    port_.RunModal([&] { return done; });
 
-    popupHandlers_.erase(w);
-    box.Reset();
-    XFlush(d);
+    Close(box);
     return kIdOk;
 }
 

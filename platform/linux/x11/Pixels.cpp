@@ -1,7 +1,7 @@
 // Converts and uploads pixels (see Pixels.h).
-#include "platform/linux/Pixels.h"
+#include "platform/linux/x11/Pixels.h"
 
-#include "platform/linux/XHandles.h"
+#include "platform/linux/x11/XHandles.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,16 +1,8 @@
-// Global hot keys: a passive key grab on the root window for each
-// combination, repeated with CapsLock and NumLock on, since X matches the
-// modifier state exactly.  A combination another client holds makes the
-// server refuse with BadAccess; that refusal is the "hot key taken" result.
-//
-// Under a Wayland compositor the program is an XWayland client, and the
-// compositor hands XWayland a key only while one of its X windows has the
-// focus: the grabs succeed but act only then.  A hot key that reaches every
-// window there needs the desktop portal's global shortcuts, which would live
-// behind these same two calls.
-#include "platform/linux/HotKeys.h"
-#include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/XErrors.h"
+// Global hot keys (see HotKeys.h).
+#include "platform/linux/x11/HotKeys.h"
+
+#include "platform/linux/Session.h"
+#include "platform/linux/x11/XErrors.h"
 
 #include <X11/keysym.h>
 
@@ -45,14 +37,10 @@ unsigned ModifiersFor(std::uint32_t mods) {
 
 }  // namespace
 
-bool IsWaylandSession(const char* waylandDisplay, const char* sessionType) {
-    return (waylandDisplay && *waylandDisplay) || (sessionType && std::strcmp(sessionType, "wayland") == 0);
-}
-
-void LinuxPlatform::NoteWaylandSession() {
+void HotKeys::NoteWaylandSession() {
     if (waylandNoted_) return;
     waylandNoted_ = true;
-    if (IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
+    if (lnx::IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
         std::fputs(
             "wendrel: a Wayland session: Alt + keypad plus and minus act only while an X window has the "
             "keyboard focus\n",
@@ -62,9 +50,9 @@ void LinuxPlatform::NoteWaylandSession() {
 // Which modifier NumLock is, asked of the server when the first hot key is
 // grabbed rather than at start-up: the icon docks sooner without these
 // round trips in front of it.
-unsigned LinuxPlatform::NumLockMask() {
+unsigned HotKeys::NumLockMask() {
     if (numLockMask_) return numLockMask_;
-    Display* d = dpy_.get();
+    Display* d = x_.display();
     XModifierKeymap* mods = XGetModifierMapping(d);
     const KeyCode numLock = XKeysymToKeycode(d, XK_Num_Lock);
     for (int m = 0; m < 8 && mods; ++m)
@@ -75,48 +63,54 @@ unsigned LinuxPlatform::NumLockMask() {
     return numLockMask_;
 }
 
-unsigned LinuxPlatform::LockVariants(unsigned index) {
+unsigned HotKeys::LockVariants(unsigned index) {
     const unsigned numLock = NumLockMask();
     const unsigned variants[4] = {0, LockMask, numLock, LockMask | numLock};
     return variants[index & 3];
 }
 
-bool LinuxPlatform::GrabHotKey(Handle window, std::int32_t id, std::uint32_t modifiers, std::uint32_t key) {
-    Display* d = dpy_.get();
+HotKeys::~HotKeys() {
+    for (const auto& k : keys_)
+        for (unsigned v = 0; v < 4; ++v) XUngrabKey(x_.display(), k.code, k.modifiers | LockVariants(v), x_.root());
+    if (!keys_.empty()) XFlush(x_.display());
+}
+
+bool HotKeys::Grab(Handle window, std::int32_t id, std::uint32_t modifiers, std::uint32_t key) {
+    Display* d = x_.display();
     const KeySym sym = KeySymFor(key);
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
-    if (!code || !Find(window)) return false;
+    if (!code) return false;
     NoteWaylandSession();
-    ReleaseHotKey(window, id);
+    Release(window, id);
     const unsigned mods = ModifiersFor(modifiers);
     const ErrorTrap trap(d);
     for (unsigned v = 0; v < 4; ++v)
-        XGrabKey(d, code, mods | LockVariants(v), root_, False, GrabModeAsync, GrabModeAsync);
+        XGrabKey(d, code, mods | LockVariants(v), x_.root(), False, GrabModeAsync, GrabModeAsync);
     if (trap.Failed()) {
         // Taken by someone else: give back the variants we did get.
-        for (unsigned v = 0; v < 4; ++v) XUngrabKey(d, code, mods | LockVariants(v), root_);
+        for (unsigned v = 0; v < 4; ++v) XUngrabKey(d, code, mods | LockVariants(v), x_.root());
         XSync(d, False);
         return false;
     }
-    hotKeys_.push_back(HotKey{window, id, code, mods});
+    keys_.push_back(HotKey{window, id, code, mods});
     return true;
 }
 
-bool LinuxPlatform::ReleaseHotKey(Handle window, std::int32_t id) {
-    const auto it = std::find_if(hotKeys_.begin(), hotKeys_.end(),
-                                 [&](const HotKey& k) { return k.window == window && k.id == id; });
-    if (it == hotKeys_.end()) return false;
-    for (unsigned v = 0; v < 4; ++v) XUngrabKey(dpy_.get(), it->code, it->modifiers | LockVariants(v), root_);
-    XFlush(dpy_.get());
-    hotKeys_.erase(it);
+bool HotKeys::Release(Handle window, std::int32_t id) {
+    const auto it =
+        std::find_if(keys_.begin(), keys_.end(), [&](const HotKey& k) { return k.window == window && k.id == id; });
+    if (it == keys_.end()) return false;
+    for (unsigned v = 0; v < 4; ++v) XUngrabKey(x_.display(), it->code, it->modifiers | LockVariants(v), x_.root());
+    XFlush(x_.display());
+    keys_.erase(it);
     return true;
 }
 
-void LinuxPlatform::HandleKeyPress(const XKeyEvent& ev) {
+void HotKeys::HandleKeyPress(const XKeyEvent& ev) {
     const unsigned state = ev.state & ~(LockMask | NumLockMask()) & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
-    for (const auto& k : hotKeys_)
+    for (const auto& k : keys_)
         if (k.code == ev.keycode && k.modifiers == state)
-            PostMsg(k.window, kMsgHotKey, static_cast<std::uintptr_t>(k.id), 0);
+            port_.Post(k.window, kMsgHotKey, static_cast<std::uintptr_t>(k.id), 0);
 }
 
 }  // namespace wendrel::plat::x11

@@ -1,13 +1,13 @@
 // Which desktops count as Wayland sessions, where the hot keys reach only
 // the program's own X windows.
-#include "platform/linux/HotKeys.h"
+#include "platform/linux/Session.h"
 
 #include <gtest/gtest.h>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat::lnx {
 namespace {
 
-TEST(HotKeysTest, WaylandSessionFromTheEnvironment) {
+TEST(SessionTest, WaylandSessionFromTheEnvironment) {
     struct Case {
         const char* waylandDisplay;
         const char* sessionType;
@@ -24,4 +24,4 @@ TEST(HotKeysTest, WaylandSessionFromTheEnvironment) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat::lnx

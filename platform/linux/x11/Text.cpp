@@ -1,33 +1,29 @@
-// Text for our own small windows (menu, message box, hint): one core X font,
-// loaded when first needed, and colours in the screen's pixel format.
-#include "platform/linux/LinuxPlatform.h"
-#include "platform/linux/Pixels.h"
+// Text for our own small windows (see Text.h).
+#include "platform/linux/x11/Text.h"
 
 namespace wendrel::plat::x11 {
 
-XFontStruct* LinuxPlatform::Font() {
+XFontStruct* Text::Font() {
     if (font_.get()) return font_.get();
     static const char* const kNames[] = {"-misc-fixed-medium-r-semicondensed--13-*-*-*-*-*-iso8859-1",
                                          "-*-helvetica-medium-r-normal--12-*-*-*-*-*-iso8859-1", "fixed"};
     for (const char* name : kNames) {
-        if (XFontStruct* f = XLoadQueryFont(dpy_.get(), name)) {
-            font_ = XFontOwner(dpy_.get(), f);
+        if (XFontStruct* f = XLoadQueryFont(x_.display(), name)) {
+            font_ = XFontOwner(x_.display(), f);
             break;
         }
     }
     return font_.get();
 }
 
-unsigned long LinuxPlatform::Pixel(std::uint32_t rgb) const { return RgbToPixel(visual_, rgb); }
-
-int LinuxPlatform::TextWidth(const std::string& s) {
+int Text::Width(const std::string& s) {
     XFontStruct* f = Font();
     return f ? XTextWidth(f, s.data(), static_cast<int>(s.size())) : 6 * static_cast<int>(s.size());
 }
 
-void LinuxPlatform::DrawText(Drawable d, GC gc, int x, int baseline, const std::string& s) {
-    if (XFontStruct* f = Font()) XSetFont(dpy_.get(), gc, f->fid);
-    XDrawString(dpy_.get(), d, gc, x, baseline, s.data(), static_cast<int>(s.size()));
+void Text::Draw(Drawable d, GC gc, int x, int baseline, const std::string& s) {
+    if (XFontStruct* f = Font()) XSetFont(x_.display(), gc, f->fid);
+    XDrawString(x_.display(), d, gc, x, baseline, s.data(), static_cast<int>(s.size()));
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

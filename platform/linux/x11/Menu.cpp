@@ -3,13 +3,11 @@
 // that keeps dispatching every other message (timers, tray notifications)
 // meanwhile.  Either button chooses an item; a click elsewhere or Escape
 // closes it with no choice; arrows and Enter work as in any menu.
-#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/x11/Popups.h"
 
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace wendrel::plat::x11 {
 
@@ -20,18 +18,11 @@ constexpr int kTextLeft = 22;
 
 }  // namespace
 
-std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& entries, Point at) {
-    // The user has already chosen in a status-notifier host's own menu.
-    if (const std::uint32_t chosen = std::exchange(hostMenuChoice_, 0); chosen != 0) {
-        const bool offered = std::any_of(entries.begin(), entries.end(),
-                                         [&](const MenuEntry& e) { return e.command == chosen && !e.IsSeparator(); });
-        return offered ? chosen : 0;
-    }
+std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at) {
     if (entries.empty()) return 0;
-    Display* d = dpy_.get();
-    XFontStruct* f = Font();
-    const int ascent = f ? f->ascent : 10;
-    const int itemHeight = std::max(20, (f ? f->ascent + f->descent : 13) + 8);
+    Display* d = x_.display();
+    const int ascent = text_.Ascent();
+    const int itemHeight = std::max(20, text_.LineHeight() + 8);
 
     std::vector<int> tops;
     int height = 3;
@@ -39,7 +30,7 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
     for (const auto& e : entries) {
         tops.push_back(height);
         height += e.IsSeparator() ? kSeparatorHeight : itemHeight;
-        if (!e.IsSeparator()) width = std::max(width, TextWidth(e.caption));
+        if (!e.IsSeparator()) width = std::max(width, text_.Width(e.caption));
     }
     height += 3;
     width = std::max(width + kTextLeft + 30, 100);
@@ -47,8 +38,8 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
     // Left edge at the point; flipped above or to the left where the screen
     // ends, as a native menu opened from the tray at the bottom would be.
     int x = at.x, y = at.y;
-    if (x + width > ScreenWidth()) x = std::max(0, x - width);
-    if (y + height > ScreenHeight()) y = std::max(0, y - height);
+    if (x + width > x_.ScreenWidth()) x = std::max(0, x - width);
+    if (y + height > x_.ScreenHeight()) y = std::max(0, y - height);
 
     int hot = -1;
     bool done = false, armed = false;
@@ -65,25 +56,25 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
     auto draw = [&] {
         const Window w = menu.get();
         XGc gc(d, w);
-        XSetForeground(d, gc.get(), Pixel(0xF0F0F0));
+        XSetForeground(d, gc.get(), x_.Pixel(0xF0F0F0));
         XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSetForeground(d, gc.get(), Pixel(0x979797));
+        XSetForeground(d, gc.get(), x_.Pixel(0x979797));
         XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].IsSeparator()) {
-                XSetForeground(d, gc.get(), Pixel(0xD7D7D7));
+                XSetForeground(d, gc.get(), x_.Pixel(0xD7D7D7));
                 const int ly = tops[i] + kSeparatorHeight / 2;
                 XDrawLine(d, w, gc.get(), kTextLeft - 2, ly, width - 4, ly);
                 continue;
             }
             const bool isHot = static_cast<int>(i) == hot;
             if (isHot) {
-                XSetForeground(d, gc.get(), Pixel(0x3399FF));
+                XSetForeground(d, gc.get(), x_.Pixel(0x3399FF));
                 XFillRectangle(d, w, gc.get(), 2, tops[i], static_cast<unsigned>(width - 4),
                                static_cast<unsigned>(itemHeight));
             }
-            XSetForeground(d, gc.get(), Pixel(isHot ? 0xFFFFFF : 0x000000));
-            DrawText(w, gc.get(), kTextLeft, tops[i] + (itemHeight + ascent) / 2 - 1, entries[i].caption);
+            XSetForeground(d, gc.get(), x_.Pixel(isHot ? 0xFFFFFF : 0x000000));
+            text_.Draw(w, gc.get(), kTextLeft, tops[i] + (itemHeight + ascent) / 2 - 1, entries[i].caption);
         }
     };
     auto setHot = [&](int i) {
@@ -106,7 +97,7 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
         done = true;
     };
 
-    menu = MakePopupWindow(
+    menu = MakeWindow(
         x, y, width, height,
         ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | LeaveWindowMask,
         [&](XEvent& ev) {
@@ -136,7 +127,7 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
             case KeyPress: {
                 // Our keyboard grab hides the hot keys' passive grabs;
                 // they work in an open menu all the same.
-                HandleKeyPress(ev.xkey);
+                keys_(ev.xkey);
                 const KeySym sym = XLookupKeysym(&ev.xkey, 0);
                 if (sym == XK_Escape)
                     done = true;
@@ -153,9 +144,7 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
         });
     const Window w = menu.get();
     // For a compositor, and for whoever looks for the menu on screen.
-    const long type = static_cast<long>(atoms_.typePopupMenu);
-    XChangeProperty(d, w, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
+    x_.SetWindowType(w, x_.atoms().typePopupMenu);
     XMapRaised(d, w);
     // The grabs fail while the window is not yet viewable; wait for that.
     XSync(d, False);
@@ -168,13 +157,11 @@ std::uint32_t LinuxPlatform::TrackMenu(Handle, const std::vector<MenuEntry>& ent
     XGrabKeyboard(d, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
 
     // The loop sees `done` the moment an event handler above sets it.
-    ModalLoop([&] { return done; });
+    port_.RunModal([&] { return done; });
 
     XUngrabPointer(d, CurrentTime);
     XUngrabKeyboard(d, CurrentTime);
-    popupHandlers_.erase(w);
-    menu.Reset();
-    XFlush(d);  // the grabs end now, not at our next request
+    Close(menu);  // the grabs end now, not at our next request
     return result;
 }
 

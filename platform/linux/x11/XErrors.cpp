@@ -1,5 +1,5 @@
 // Records X errors instead of ending the process (see XErrors.h).
-#include "platform/linux/XErrors.h"
+#include "platform/linux/x11/XErrors.h"
 
 namespace wendrel::plat::x11 {
 

@@ -1,9 +1,8 @@
-// Opening a document with the desktop's viewer (xdg-open, started directly
-// with an argument vector: no shell ever parses the file name), reaping the
-// children we start so that none is left a zombie, and finding the folder
-// of our executable and the help installed with it.
+// Documents opened with the desktop's viewer and the children reaped (see
+// Children.h); the folder of our executable and the help installed with it.
+#include "platform/linux/Children.h"
+
 #include "platform/linux/InstallLayout.h"
-#include "platform/linux/LinuxPlatform.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +15,7 @@
 
 extern char** environ;
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat::lnx {
 
 namespace {
 
@@ -32,11 +31,11 @@ void OnChildSignal(int) {
 
 }  // namespace
 
-bool LinuxPlatform::InitChildReaping() {
+bool Children::Init() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    childPipeRead_ = Fd(fds[0]);
-    childPipeWrite_ = Fd(fds[1]);
+    pipeRead_ = x11::Fd(fds[0]);
+    pipeWrite_ = x11::Fd(fds[1]);
     g_childPipe = fds[1];
     struct sigaction sa {};
     sa.sa_handler = OnChildSignal;
@@ -45,9 +44,9 @@ bool LinuxPlatform::InitChildReaping() {
     return sigaction(SIGCHLD, &sa, nullptr) == 0;
 }
 
-void LinuxPlatform::ReapChildren() {
+void Children::Reap() {
     char buffer[64];
-    while (read(childPipeRead_.get(), buffer, sizeof buffer) > 0) {
+    while (read(pipeRead_.get(), buffer, sizeof buffer) > 0) {
     }
     // Only our own children: a library in the process may wait for its own.
     std::erase_if(children_, [](pid_t pid) {
@@ -57,7 +56,7 @@ void LinuxPlatform::ReapChildren() {
     });
 }
 
-bool LinuxPlatform::ShellOpen(Handle, const std::string& verb, const std::string& file) {
+bool Children::OpenDocument(const std::string& verb, const std::string& file) {
     if ((!verb.empty() && verb != "open") || file.empty()) return false;
     // The shell refuses a document that is not there; so do we, rather than
     // leave the viewer to complain later.
@@ -80,17 +79,27 @@ bool LinuxPlatform::ShellOpen(Handle, const std::string& verb, const std::string
     posix_spawnattr_destroy(&attr);
     if (rc != 0) return false;
     children_.push_back(pid);
-    ReapChildren();  // in case it ended before we listed it
+    Reap();  // in case it ended before we listed it
     return true;
 }
 
-std::string LinuxPlatform::ExecutableDir() {
+std::string ExecutableDir() {
     std::string path(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
     if (n <= 0) return "./";
     path.resize(static_cast<std::size_t>(n));
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+int Children::PollFds(pollfd* fds, int room, std::uint64_t) {
+    if (room < 1) return 0;
+    fds[0] = {pipeRead_.get(), POLLIN, 0};
+    return 1;
+}
+
+void Children::OnWake(const pollfd* fds, int count) {
+    if (count > 0 && fds[0].revents) Reap();
 }
 
 std::string HelpDocumentFor(std::string_view executableDir) {
@@ -104,6 +113,4 @@ std::string HelpDocumentFor(std::string_view executableDir) {
     return std::string(dir.substr(0, slash + 1)) + std::string(kHelp);
 }
 
-std::string LinuxPlatform::HelpDocument() { return HelpDocumentFor(ExecutableDir()); }
-
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat::lnx

@@ -1,0 +1,78 @@
+// The sound server's connection and the session bus as sources of the loop.
+// Each part keeps its own contract; these say how the loop meets it.
+#pragma once
+
+#include "platform/linux/EventSource.h"
+#include "platform/linux/PulseVolume.h"
+#include "platform/linux/sni/StatusItem.h"
+
+#include <functional>
+
+namespace wendrel::plat::lnx {
+
+// The sound server: what its answers asked for goes out before the loop
+// sleeps.  The answers to our own newest write may wait for the loop's next
+// wake-up for something else, up to PulseVolume::kAnswerWaitMs after the
+// write: the socket is then polled for errors only, and read at whatever
+// wakes the loop.  poll still tells of a connection that breaks meanwhile.
+class SoundSource final : public EventSource {
+public:
+    explicit SoundSource(x11::PulseVolume& volume) : volume_(volume) {}
+
+    bool PrepareToWait() override {
+        volume_.Flush();
+        return true;
+    }
+    int PollFds(pollfd* fds, int room, std::uint64_t now) override {
+        readLater_ = 0;
+        deadline_ = kNoDeadline;
+        const int fd = volume_.PollFd();
+        if (fd < 0 || room < 1) return 0;
+        if (const int wait = volume_.AnswerWaitMs(now); wait > 0) {
+            readLater_ = POLLIN;
+            deadline_ = now + static_cast<std::uint64_t>(wait);
+        }
+        fds[0] = {fd, static_cast<short>(volume_.PollEvents() & ~readLater_), 0};
+        return 1;
+    }
+    std::uint64_t Deadline(std::uint64_t) override { return deadline_; }
+    void OnWake(const pollfd* fds, int count) override {
+        const short seen = static_cast<short>((count > 0 ? fds[0].revents : 0) | readLater_);
+        if (seen) volume_.OnPoll(seen);
+    }
+
+private:
+    x11::PulseVolume& volume_;
+    short readLater_ = 0;
+    std::uint64_t deadline_ = kNoDeadline;
+};
+
+// The session bus, while the icon has been a status-notifier item: its
+// messages are dispatched one at a time like X events, and libdbus's own
+// deadlines count only while a call of ours waits for its answer.
+class BusSource final : public EventSource {
+public:
+    explicit BusSource(std::function<sni::StatusItem*()> item) : item_(std::move(item)) {}
+
+    bool HandleOne() override {
+        sni::StatusItem* item = item_();
+        return item && item->DispatchOne();
+    }
+    int PollFds(pollfd* fds, int room, std::uint64_t) override {
+        sni::StatusItem* item = item_();
+        if (!item || room < sni::StatusItem::kMaxFds) return 0;
+        return item->PollFds(fds);
+    }
+    std::uint64_t Deadline(std::uint64_t) override {
+        sni::StatusItem* item = item_();
+        return item ? item->Deadline() : kNoDeadline;
+    }
+    void OnWake(const pollfd* fds, int count) override {
+        if (sni::StatusItem* item = item_()) item->OnPoll(fds, count);
+    }
+
+private:
+    std::function<sni::StatusItem*()> item_;
+};
+
+}  // namespace wendrel::plat::lnx

@@ -1,0 +1,83 @@
+// The tray icon, shown where it is best seen: docked in a real XEmbed tray
+// (only there do hover and presses reach us), else as a status-notifier item
+// on the session bus, else docked in whatever tray there is (a proxy's icon
+// is better than none).  It moves between the two as trays and watchers come
+// and go, never showing both at once.
+//
+// What a status-notifier host asks of the item becomes the tray
+// notifications the window layer knows (kTrayHost*), each with the point it
+// concerns.  Scroll carries no point, and in a Wayland session X cannot see
+// the pointer over the host's panel: the last point a host gave stands in
+// for it there, or else the screen corner nearest the panel.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/linux/MessagePort.h"
+#include "platform/linux/sni/StatusItem.h"
+#include "platform/linux/x11/Tray.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wendrel::plat::lnx {
+
+// The point nearest the panel where a host's icon is likely to sit: the
+// right (or lower) end of the widest strip the work area leaves at a
+// monitor's edge; the top right where no panel reserves one.
+Point PanelCorner(const MonitorArea& area);
+
+class TrayIcon {
+public:
+    struct Desktop {
+        std::function<Point()> cursor;        // the pointer, asked of X
+        std::function<MonitorArea()> screen;  // the monitor and its work area
+        bool pointerReadable = true;          // false in a Wayland session
+    };
+    TrayIcon(x11::XEmbedTray& xembed, MessagePort& port, Desktop desktop)
+        : xembed_(xembed), port_(port), desktop_(std::move(desktop)) {}
+
+    bool Add(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip);
+    bool Modify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip);
+    bool Remove(Handle window, std::uint32_t id);
+    void SetMenu(const std::vector<MenuEntry>& entries);
+    // The entry chosen in a host's own menu, once: the next TrackMenu
+    // answers it instead of showing ours.  0 for none.
+    std::uint32_t TakeHostChoice();
+
+    // A tray came or went.
+    void OnTrayNews(x11::XEmbedTray::ManagerNews news);
+    // The item, while there is one, for the loop's bus source.
+    sni::StatusItem* Item() const { return status_.get(); }
+
+private:
+    bool Show();
+    bool EnterItem();
+    void LeaveItem();
+    void OnHostActivate(Point at);
+    void OnHostMenu(Point at, std::uint32_t command);
+    void OnHostScroll(std::int32_t delta);
+    Point HostPoint(Point given);
+    void PostHost(std::uint32_t what, std::uintptr_t wParam, Point at);
+
+    x11::XEmbedTray& xembed_;
+    MessagePort& port_;
+    Desktop desktop_;
+
+    bool added_ = false;
+    Handle target_ = 0;
+    std::uint32_t id_ = 0;
+    IconImage icon_;
+    std::string tip_;
+    enum class Mode : std::uint8_t { Off, Docked, Item } mode_ = Mode::Off;
+    std::unique_ptr<sni::StatusItem> status_;
+    bool statusFailed_ = false;  // told once why there is no item
+    std::vector<MenuEntry> menu_;
+    std::uint32_t hostChoice_ = 0;
+    Point hostPoint_;
+    bool hostPointKnown_ = false;
+};
+
+}  // namespace wendrel::plat::lnx

@@ -1,0 +1,55 @@
+// Our own small popups: the menu, the message box and the tips (the hint
+// window the layer shows, the tray icon's tip).  Each is an X window whose
+// events reach the handler it was made with; the menu and the box run a
+// modal loop of the backend's, which keeps dispatching every other message
+// meanwhile.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/linux/MessagePort.h"
+#include "platform/linux/x11/Connection.h"
+#include "platform/linux/x11/Text.h"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace wendrel::plat::x11 {
+
+class Popups {
+public:
+    // keys: a key press the menu's keyboard grab takes from the hot keys'
+    // passive grabs, handed on so that they work in an open menu too.
+    Popups(Connection& x, lnx::MessagePort& port, std::function<void(const XKeyEvent&)> keys)
+        : x_(x), port_(port), keys_(std::move(keys)), text_(x) {}
+
+    // Hands the event to the popup whose window it is; false for none.
+    bool HandleEvent(XEvent& ev);
+
+    std::uint32_t TrackMenu(const std::vector<MenuEntry>& entries, Point at);
+    int ShowMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);
+    void ShowHint(Point at, const std::string& text);
+    void HideHint();
+
+    // A tooltip-style window with lines of text at `at`, kept inside the
+    // screen; the lines must live as long as the window.
+    XWindow MakeTextPopup(Point at, const std::vector<std::string>& lines);
+    Point TextPopupSize(const std::vector<std::string>& lines);  // width, height
+    // The window is going: its events go nowhere from now on.
+    void Close(XWindow& w);
+
+private:
+    // An override-redirect window of ours, events routed to handler.
+    XWindow MakeWindow(int x, int y, int width, int height, long events, std::function<void(XEvent&)> handler);
+
+    Connection& x_;
+    lnx::MessagePort& port_;
+    std::function<void(const XKeyEvent&)> keys_;
+    Text text_;
+    std::unordered_map<Window, std::function<void(XEvent&)>> handlers_;
+    XWindow hint_;
+    std::vector<std::string> hintLines_;
+};
+
+}  // namespace wendrel::plat::x11
