@@ -31,23 +31,10 @@ std::string ValidUtf8(const std::string& s) {
 }
 
 std::string MenuLabel(const std::string& caption) {
-    const std::string text = ValidUtf8(caption);
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '_') {
-            out += "__";
-        } else if (c == '&' && i + 1 < text.size()) {
-            // "&&" is one ampersand; a single one marks the next character.
-            if (text[i + 1] == '&') {
-                out += '&';
-                ++i;
-            } else {
-                out += '_';
-            }
-        } else {
-            out += c;  // a last "&" marks nothing and stays as it is
-        }
+    for (char c : ValidUtf8(caption)) {
+        if (c == '_') out += '_';
+        out += c;
     }
     return out;
 }

@@ -11,10 +11,9 @@ namespace wendrel::plat::sni {
 // above U+10FFFF, a NUL) replaced by '?'.
 std::string ValidUtf8(const std::string& s);
 
-// A menu caption, written as Windows menus take it ("&" before the
-// mnemonic character, "&&" for an ampersand), as dbusmenu reads labels: an
-// underscore marks the mnemonic, so "&" becomes "_", "&&" "&", and a
-// literal underscore is doubled.
+// A menu caption as dbusmenu reads labels: an underscore marks a mnemonic,
+// so a literal one is doubled.  Every other character shows as it is, as
+// in our own popup menu.
 std::string MenuLabel(const std::string& caption);
 
 }  // namespace wendrel::plat::sni

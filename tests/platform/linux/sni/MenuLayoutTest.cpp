@@ -13,7 +13,7 @@ namespace {
 
 // The tray menu as the program gives it (ui/Menus.cpp): a separator has
 // command 0; one made only by its "-" caption counts as one too.
-const std::vector<MenuEntry> kMenu{{1, "About"}, {2, "&Help"}, {0, "-"}, {3, "Exit"}, {9, "-"}};
+const std::vector<MenuEntry> kMenu{{1, "About"}, {2, "Help_me"}, {0, "-"}, {3, "Exit"}, {9, "-"}};
 
 TEST(MenuLayout, IdsAreTheRootAndOnePerEntry) {
     EXPECT_TRUE(KnownMenuId(kMenu, 0));
@@ -36,7 +36,7 @@ TEST(MenuLayout, EachKindOfItemHasItsOwnProperties) {
     } cases[] = {
         {0, P{{"children-display", submenu}}},
         {1, P{{"label", std::string("About")}, {"enabled", true}, {"visible", true}}},
-        {2, P{{"label", std::string("_Help")}, {"enabled", true}, {"visible", true}}},
+        {2, P{{"label", std::string("Help__me")}, {"enabled", true}, {"visible", true}}},
         // A separator has no label and cannot be enabled: only its type and visible.
         {3, P{{"type", separator}, {"visible", true}}},
         {5, P{{"type", separator}, {"visible", true}}},

@@ -44,18 +44,14 @@ TEST(ValidUtf8, KeepsEveryValidSequenceAndReplacesEachBadByteWithAQuestionMark) 
     for (const TextCase& c : cases) EXPECT_EQ(ValidUtf8(c.in), c.out) << c.what;
 }
 
-TEST(MenuLabel, TurnsTheCaptionsMnemonicIntoDbusmenusAndKeepsEveryOtherCharacter) {
+TEST(MenuLabel, DoublesUnderscoresSoThatNoneBecomesAMnemonicAndKeepsEveryOtherCharacter) {
     const TextCase cases[] = {
         {"plain", "About", "About"},
-        {"a mnemonic", "&About", "_About"},
-        {"a mnemonic inside", "E&xit", "E_xit"},
-        {"a doubled ampersand is one", "Save && Quit", "Save & Quit"},
-        {"an ampersand, then a mnemonic", "&&&x", "&_x"},
-        {"a last ampersand marks nothing", "Rock &", "Rock &"},
         {"an underscore is literal", "snake_case", "snake__case"},
-        {"both", "&Open_file", "_Open__file"},
-        {"a mnemonic on a multi-byte character", "&\xC3\x89tat", "_\xC3\x89tat"},
-        {"invalid UTF-8 is replaced first", "Vol\xFF&ume", "Vol?_ume"},
+        {"two of them", "__init__", "____init____"},
+        {"an ampersand shows as it is, as in our own menu", "Save & Quit", "Save & Quit"},
+        {"multi-byte characters pass", "\xC3\x89tat_1", "\xC3\x89tat__1"},
+        {"invalid UTF-8 is replaced first", "Vol\xFF_ume", "Vol?__ume"},
         {"empty", "", ""},
     };
     for (const TextCase& c : cases) EXPECT_EQ(MenuLabel(c.in), c.out) << c.what;
