@@ -226,7 +226,7 @@ void LinuxPlatform::WaitForInput() {
     const bool sound = soundFd >= 0;
     // The sound server's answers to our own newest write are read when the
     // loop next wakes for something else, or when they may wait no longer
-    // (see PulseVolume::AnswerWaitMs).  poll still tells of a connection
+    // (see pulse::MasterVolume::AnswerWaitMs).  poll still tells of a connection
     // that breaks meanwhile.
     const int answerWaitMs = sound ? volume_->AnswerWaitMs(NowMs()) : -1;
     const short readLater = answerWaitMs > 0 ? POLLIN : 0;

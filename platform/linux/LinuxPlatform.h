@@ -7,14 +7,14 @@
 //
 // The methods are spread over files by concern: EventLoop.cpp, Windows.cpp,
 // Tray.cpp, HotKeys.cpp, Menu.cpp, MessageBox.cpp, Hint.cpp, Shell.cpp,
-// Volume.cpp; the volume device is its own class (PulseVolume.h).
+// Volume.cpp; the volume device is the sound-server client's (pulse/MasterVolume.h).
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/linux/Pixels.h"
-#include "platform/linux/PulseVolume.h"
 #include "platform/linux/StatusItem.h"
 #include "platform/linux/XHandles.h"
+#include "platform/linux/pulse/MasterVolume.h"
 
 #include <sys/types.h>
 
@@ -289,7 +289,7 @@ private:
     XFontOwner font_;
     XGc gc_;
 
-    std::unique_ptr<PulseVolume> volume_;
+    std::unique_ptr<pulse::MasterVolume> volume_;
     Handle volumeWatcher_ = 0;
 };
 

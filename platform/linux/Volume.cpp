@@ -1,5 +1,5 @@
 // The volume primitives of the backend: the default sink's level through
-// PulseVolume, and the change messages it posts.
+// the sound-server client (pulse/MasterVolume.h), and the change messages it posts.
 #include "platform/linux/LinuxPlatform.h"
 
 #include <X11/Xatom.h>
@@ -7,7 +7,7 @@
 namespace wendrel::plat::x11 {
 
 void LinuxPlatform::InitVolume() {
-    volume_ = std::make_unique<PulseVolume>(
+    volume_ = std::make_unique<pulse::MasterVolume>(
         [this] { PostVolumeChanged(); },
         [this] {
             return pulse::ChooseServers(pulse::SystemLookup([this](const char* name) { return RootProperty(name); }));

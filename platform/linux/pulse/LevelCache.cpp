@@ -1,17 +1,17 @@
 // The rules of the cached level (see LevelCache.h).
-#include "platform/linux/LevelCache.h"
+#include "platform/linux/pulse/LevelCache.h"
 
 #include <utility>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
-bool LevelCache::Read(VolumeLevel& level) const {
+bool LevelCache::Read(plat::VolumeLevel& level) const {
     if (!known_) return false;
     level = level_;
     return true;
 }
 
-bool LevelCache::Learn(const std::string& sink, VolumeLevel level) {
+bool LevelCache::Learn(const std::string& sink, plat::VolumeLevel level) {
     const bool changed = !known_ || level.word != level_.word || level.aboveFull != level_.aboveFull;
     known_ = true;
     level_ = level;
@@ -19,7 +19,7 @@ bool LevelCache::Learn(const std::string& sink, VolumeLevel level) {
     return changed;
 }
 
-bool LevelCache::Wrote(const std::string& sink, VolumeLevel level) {
+bool LevelCache::Wrote(const std::string& sink, plat::VolumeLevel level) {
     ++writes_;
     return Learn(sink, level);
 }
@@ -39,4 +39,4 @@ std::optional<std::uint32_t> LevelCache::TakeHeld(const std::string& sink) {
     return word;
 }
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

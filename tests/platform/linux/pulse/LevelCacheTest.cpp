@@ -2,7 +2,7 @@
 // only once heard, true after our own writes even while older answers are
 // still arriving, and a word held while no sink was known going only where
 // it cannot make a sink jump.
-#include "platform/linux/LevelCache.h"
+#include "platform/linux/pulse/LevelCache.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 namespace {
+
+using plat::VolumeLevel;
 
 constexpr std::uint32_t Word(std::uint32_t both) { return both | (both << 16); }
 
@@ -94,4 +96,4 @@ TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

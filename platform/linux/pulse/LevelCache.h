@@ -3,7 +3,7 @@
 // comes faster than the server answers.
 //
 // Kept apart from the connection so that the rules can be tried on their
-// own: PulseVolume tells it what it sends and what comes back.
+// own: MasterVolume tells it what it sends and what comes back.
 #pragma once
 
 #include "platform/Platform.h"
@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
 class LevelCache {
 public:
     // The level now; false while it is not known (no server, no default
     // sink, or its first answer still on the way).
-    bool Read(VolumeLevel& level) const;
+    bool Read(plat::VolumeLevel& level) const;
 
     // The tag a query of the sink's level carries when it goes out now.
     std::uint64_t QueryTag() const { return writes_; }
@@ -30,11 +30,11 @@ public:
 
     // A fresh answer: the named sink stands at this level.  True when what
     // a reader sees changed (a level that becomes known counts).
-    bool Learn(const std::string& sink, VolumeLevel level);
+    bool Learn(const std::string& sink, plat::VolumeLevel level);
     // A word has just gone out to the named sink (as the sink will show
     // it): a second step before the server's echo goes on from it.  True
     // when what a reader sees changed.
-    bool Wrote(const std::string& sink, VolumeLevel level);
+    bool Wrote(const std::string& sink, plat::VolumeLevel level);
     // The server went away or the default sink changed: the level is not
     // known until it is learnt again.  A held word stays.
     void Forget();
@@ -51,11 +51,11 @@ public:
 
 private:
     bool known_ = false;
-    VolumeLevel level_;
+    plat::VolumeLevel level_;
     std::string sink_;  // whose level was known last; kept when forgotten
     std::uint64_t writes_ = 0;
     std::optional<std::uint32_t> held_;
     std::string heldFrom_;  // the sink the held word was stepped from, "" for none
 };
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

@@ -1,7 +1,7 @@
 // The sound server's packets: a request laid out byte for byte as servers
 // read it, a sink's description read back, and packets that are cut short
 // or carry another type than expected failing cleanly.
-#include "platform/linux/PulseWire.h"
+#include "platform/linux/pulse/Wire.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -29,7 +29,7 @@ void Str(Bytes& b, const char* s) {
     b.insert(b.end(), s, s + std::strlen(s) + 1);
 }
 
-TEST(PulseWire, SetSinkVolumeIsLaidOutAsServersReadIt) {
+TEST(WireTest, SetSinkVolumeIsLaidOutAsServersReadIt) {
     ChannelVolumes v;
     v.channels = 2;
     v.value[0] = 0x10000;
@@ -57,7 +57,7 @@ TEST(PulseWire, SetSinkVolumeIsLaidOutAsServersReadIt) {
     EXPECT_EQ(w.Bytes(), expected);
 }
 
-TEST(PulseWire, PropertiesCarryTheirValuesWithTheTerminatingNul) {
+TEST(WireTest, PropertiesCarryTheirValuesWithTheTerminatingNul) {
     PacketWriter w(kCommandSetClientName, 1);
     w.Properties({{"application.name", "Wendrel"}});
     Bytes expected;
@@ -98,7 +98,7 @@ bool ReadSink(const Bytes& b, std::uint32_t& index, std::string& name, ChannelMa
            r.Volumes(volumes);
 }
 
-TEST(PulseWire, ASinkDescriptionReadsBack) {
+TEST(WireTest, ASinkDescriptionReadsBack) {
     std::uint32_t index = 0;
     std::string name;
     ChannelMap map;
@@ -116,7 +116,7 @@ TEST(PulseWire, ASinkDescriptionReadsBack) {
 
 // Every packet cut short of the volumes fails, wherever the cut falls:
 // inside a number, inside a string, between a tag and its value.
-TEST(PulseWire, EveryCutShortDescriptionFails) {
+TEST(WireTest, EveryCutShortDescriptionFails) {
     const Bytes whole = SinkDescription();
     const std::size_t needed = whole.size() - 1;  // all but the mute flag
     for (std::size_t size = 0; size < needed; ++size) {
@@ -129,7 +129,7 @@ TEST(PulseWire, EveryCutShortDescriptionFails) {
     }
 }
 
-TEST(PulseWire, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
+TEST(WireTest, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
     std::uint32_t n = 0;
     std::string str;
     ChannelMap map;
@@ -165,7 +165,7 @@ TEST(PulseWire, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
     EXPECT_FALSE(r.String(str)) << "a string with no end";
 }
 
-TEST(PulseWire, FramesLongerThanAnyServerSendsAreRefused) {
+TEST(WireTest, FramesLongerThanAnyServerSendsAreRefused) {
     Bytes header;
     Put32(header, kMaxFrameLength + 1);
     Put32(header, 0xFFFFFFFF);
@@ -178,4 +178,4 @@ TEST(PulseWire, FramesLongerThanAnyServerSendsAreRefused) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

@@ -9,9 +9,9 @@
 // needs the server.
 #pragma once
 
-#include "platform/linux/Fd.h"
-#include "platform/linux/PulseServers.h"
-#include "platform/linux/PulseWire.h"
+#include "platform/linux/pulse/Fd.h"
+#include "platform/linux/pulse/Servers.h"
+#include "platform/linux/pulse/Wire.h"
 
 #include <cstdint>
 #include <deque>
@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
-class PulseLink {
+class Link {
 public:
     struct Events {
         std::function<void()> ready;  // the handshake is done: requests may go
@@ -34,10 +34,10 @@ public:
 
     enum class State { Connecting, Greeting, Ready, Ended };
 
-    explicit PulseLink(Events events);
-    ~PulseLink();
-    PulseLink(const PulseLink&) = delete;
-    PulseLink& operator=(const PulseLink&) = delete;
+    explicit Link(Events events);
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
 
     // Tries the servers in order until one takes the connection; ends when
     // none does.  Returns at once: a connection still under way completes
@@ -84,4 +84,4 @@ private:
     std::vector<std::uint8_t> in_;
 };
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

@@ -1,19 +1,17 @@
 // The default sink's level, kept by a sound-server subscription (see
-// PulseVolume.h).
-#include "platform/linux/PulseVolume.h"
+// MasterVolume.h).
+#include "platform/linux/pulse/MasterVolume.h"
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
-using namespace pulse;
-
-bool PulseVolume::Read(VolumeLevel& level) {
+bool MasterVolume::Read(plat::VolumeLevel& level) {
     // A read is a user's action too (a step, a hover): a server that came
     // back is found again here, without waiting for it.
     Connect();
     return cache_.Read(level);
 }
 
-bool PulseVolume::Write(std::uint32_t word) {
+bool MasterVolume::Write(std::uint32_t word) {
     // Every step reads before it writes, and that read has just sought the
     // server: a second try within the same step would only repeat it.  Only
     // a write with no connection ever made starts one.
@@ -31,31 +29,31 @@ bool PulseVolume::Write(std::uint32_t word) {
     return true;
 }
 
-int PulseVolume::AnswerWaitMs(std::uint64_t nowMs) {
+int MasterVolume::AnswerWaitMs(std::uint64_t nowMs) {
     if (!writing_ || waiting_ || !Ready()) return -1;
     if (!writeSeenMs_) writeSeenMs_ = nowMs;
     const std::uint64_t due = *writeSeenMs_ + kAnswerWaitMs;
     return nowMs < due ? static_cast<int>(due - nowMs) : -1;
 }
 
-bool PulseVolume::Ready() const { return link_ && link_->GetState() == PulseLink::State::Ready; }
+bool MasterVolume::Ready() const { return link_ && link_->GetState() == Link::State::Ready; }
 
-void PulseVolume::Connect() {
-    if (link_ && link_->GetState() != PulseLink::State::Ended) return;
+void MasterVolume::Connect() {
+    if (link_ && link_->GetState() != Link::State::Ended) return;
     ForgetSink();
     sinkQueryTags_.clear();  // the old connection's requests died with it
     writing_ = false;
-    PulseLink::Events events;
+    Link::Events events;
     events.ready = [this] { OnReady(); };
     // The server went away (or never was there).  The dead connection is
     // replaced by the next read or write, outside its own callbacks.
     events.ended = [this] { ForgetSink(); };
     events.event = [this](std::uint32_t type, std::uint32_t index) { OnEvent(type, index); };
-    link_ = std::make_unique<PulseLink>(std::move(events));
+    link_ = std::make_unique<Link>(std::move(events));
     link_->Connect(servers_());
 }
 
-void PulseVolume::ForgetSink() {
+void MasterVolume::ForgetSink() {
     sinkName_.clear();
     sinkDescribed_ = false;
     sinkIndex_ = kInvalidIndex;
@@ -63,7 +61,7 @@ void PulseVolume::ForgetSink() {
     cache_.Forget();
 }
 
-void PulseVolume::OnReady() {
+void MasterVolume::OnReady() {
     // Subscribe first: the server answers in order, so every change after
     // its description reaches us as an event.
     PacketWriter subscribe(kCommandSubscribe);
@@ -72,7 +70,7 @@ void PulseVolume::OnReady() {
     QueryServer();
 }
 
-void PulseVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
+void MasterVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
     const std::uint32_t facility = type & kFacilityMask;
     const std::uint32_t kind = type & kEventKindMask;
     if (facility == kFacilityServer) {
@@ -94,7 +92,7 @@ void PulseVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
     QuerySink();
 }
 
-void PulseVolume::QueryServer() {
+void MasterVolume::QueryServer() {
     PacketWriter query(kCommandGetServerInfo);
     link_->Send(query, [this](bool ok, PacketReader& body) {
         std::string ignored, name;
@@ -111,7 +109,7 @@ void PulseVolume::QueryServer() {
     });
 }
 
-void PulseVolume::QuerySink() {
+void MasterVolume::QuerySink() {
     if (!Ready()) return;
     PacketWriter query(kCommandGetSinkInfo);
     query.U32(kInvalidIndex).String(sinkName_.c_str());
@@ -119,7 +117,7 @@ void PulseVolume::QuerySink() {
     link_->Send(query, [this](bool ok, PacketReader& body) { OnSink(ok, body); });
 }
 
-void PulseVolume::OnSink(bool ok, PacketReader& body) {
+void MasterVolume::OnSink(bool ok, PacketReader& body) {
     if (sinkQueryTags_.empty()) return;
     const std::uint64_t tag = sinkQueryTags_.front();
     sinkQueryTags_.pop_front();
@@ -140,11 +138,11 @@ void PulseVolume::OnSink(bool ok, PacketReader& body) {
     if (const auto held = cache_.TakeHeld(sinkName_)) Put(*held);
 }
 
-VolumeLevel PulseVolume::LevelOf(std::uint32_t word) const {
+plat::VolumeLevel MasterVolume::LevelOf(std::uint32_t word) const {
     return LevelFromVolume(VolumeFromWord(word, layout_), layout_);
 }
 
-void PulseVolume::Put(std::uint32_t word) {
+void MasterVolume::Put(std::uint32_t word) {
     Changed(cache_.Wrote(sinkName_, LevelOf(word)));
     if (writing_) {
         waiting_ = word;
@@ -153,7 +151,7 @@ void PulseVolume::Put(std::uint32_t word) {
     Send(word);
 }
 
-void PulseVolume::Send(std::uint32_t word) {
+void MasterVolume::Send(std::uint32_t word) {
     PacketWriter write(kCommandSetSinkVolume);
     write.U32(sinkIndex_).String(nullptr).Volumes(VolumeFromWord(word, layout_));
     writing_ = true;
@@ -164,7 +162,7 @@ void PulseVolume::Send(std::uint32_t word) {
     QuerySink();
 }
 
-void PulseVolume::OnWritten(bool ok) {
+void MasterVolume::OnWritten(bool ok) {
     writing_ = false;
     // Refused: the sink left just before the write reached it.  What the
     // server has now is asked for afresh, and the next step starts from it.
@@ -177,8 +175,8 @@ void PulseVolume::OnWritten(bool ok) {
     Send(word);
 }
 
-void PulseVolume::Changed(bool changed) const {
+void MasterVolume::Changed(bool changed) const {
     if (changed && changed_) changed_();
 }
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

@@ -1,11 +1,11 @@
-// Packets of the sound server's protocol (see PulseWire.h).  Every number
+// Packets of the sound server's protocol (see Wire.h).  Every number
 // on the wire is big-endian; each value is preceded by a one-byte tag that
 // names its type.
-#include "platform/linux/PulseWire.h"
+#include "platform/linux/pulse/Wire.h"
 
 #include <cstring>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool ReadFrameHeader(const std::uint8_t* bytes, FrameHeader& header) {
     return header.length <= kMaxFrameLength;
 }
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

@@ -3,7 +3,7 @@
 // from the subscription, steps while the server does not answer, and a
 // server that goes away or talks nonsense.  Nothing here waits: every read
 // and write is on non-blocking sockets within this process.
-#include "platform/linux/PulseVolume.h"
+#include "platform/linux/pulse/MasterVolume.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,11 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 namespace {
 
-using namespace pulse;
+using plat::VolumeLevel;
+
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kSink = 4;
@@ -182,7 +183,7 @@ std::uint32_t WrittenVolume(const Request& r) {
     return v.value[0];
 }
 
-class PulseVolumeTest : public ::testing::Test {
+class MasterVolumeTest : public ::testing::Test {
 protected:
     // A turn of the loop: what poll would hand the connection (whatever is
     // there to read, and room to write), then the flush before it sleeps.
@@ -231,10 +232,10 @@ protected:
 
     FakeServer server;
     int changes = 0;
-    PulseVolume volume{[this] { ++changes; }, [this] { return server.Choice(); }};
+    MasterVolume volume{[this] { ++changes; }, [this] { return server.Choice(); }};
 };
 
-TEST_F(PulseVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheSubscription) {
+TEST_F(MasterVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheSubscription) {
     Serve(0x8000);
     ASSERT_TRUE(server.credentials.has_value());
     EXPECT_EQ(server.credentials->uid, getuid());
@@ -250,7 +251,7 @@ TEST_F(PulseVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheS
 // goes on from the one before, only one write is on its way at a time, and
 // once the server answers it gets the level the last step reached.  Each
 // write goes with the question of what the sink shows after it.
-TEST_F(PulseVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
+TEST_F(MasterVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
     Serve(0x8000);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
@@ -273,7 +274,7 @@ TEST_F(PulseVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten
 // A write's echo needs no question of its own while the one asked with the
 // write is on its way; an answer from before the newest write is old news,
 // and the level a reader sees stays the newest step's.
-TEST_F(PulseVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
+TEST_F(MasterVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
     Serve(0x8000);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
@@ -312,8 +313,8 @@ TEST_F(PulseVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
 // a while counted from when the loop first asks; a word held behind that
 // write may not, nor may anything once the wait is over: a server that
 // hangs costs the loop one wake-up, not one every while.
-TEST_F(PulseVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
-    constexpr int kWait = PulseVolume::kAnswerWaitMs;
+TEST_F(MasterVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
+    constexpr int kWait = MasterVolume::kAnswerWaitMs;
     Serve(0x8000);
     EXPECT_EQ(volume.AnswerWaitMs(1000), -1) << "nothing written: every answer is read at once";
     Step(0x1000);
@@ -332,7 +333,7 @@ TEST_F(PulseVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
     EXPECT_EQ(volume.AnswerWaitMs(9500), kWait) << "the held word's own write starts a fresh wait";
 }
 
-TEST_F(PulseVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
+TEST_F(MasterVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
     Serve(0x8000);
     Step(0x1000);
     server.Refuse(server.Expect(kCommandSetSinkVolume).tag);
@@ -344,7 +345,7 @@ TEST_F(PulseVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
 // A server that goes away, or sends what no server sends, ends the
 // connection without harm; the level is not known until the next read
 // finds a server again.
-TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
+TEST_F(MasterVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
     struct Case {
         const char* what;
         Bytes bytes;  // sent before the server closes; empty: it just closes
@@ -372,11 +373,11 @@ TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
     }
 }
 
-TEST_F(PulseVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
-    PulseVolume lonely([] {},
-                       [] {
-                           return ServerChoice{{{ServerAddress::Kind::Unix, "/nonexistent/wendrel/native"}}, {}};
-                       });
+TEST_F(MasterVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
+    MasterVolume lonely([] {},
+                        [] {
+                            return ServerChoice{{{ServerAddress::Kind::Unix, "/nonexistent/wendrel/native"}}, {}};
+                        });
     VolumeLevel level;
     EXPECT_FALSE(lonely.Read(level));
     EXPECT_TRUE(lonely.Write(0x1000u));
@@ -384,4 +385,4 @@ TEST_F(PulseVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
 // The version whose packets we read and write; servers answer every client
 // in the layout of its version, and older servers are read in theirs.
@@ -123,4 +123,4 @@ struct FrameHeader {
 };
 bool ReadFrameHeader(const std::uint8_t* bytes, FrameHeader& header);
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse
