@@ -166,8 +166,8 @@ void Link::Greet() {
     PacketWriter auth(kCommandAuth);
     auth.U32(kProtocolVersion).Arbitrary(choice_.cookie.data(), choice_.cookie.size());
     Queue(auth, [this](bool ok, PacketReader& body) {
-        std::uint32_t version = 0;
-        if (!ok || !body.U32(version) || (version & kVersionMask) < kMinServerVersion) {
+        AuthReply server;
+        if (!ok || !Parse(body, server) || server.Version() < kMinServerVersion) {
             End();
             return;
         }
@@ -178,6 +178,7 @@ void Link::Greet() {
                          {"application.icon_name", "audio-volume-high"},
                          {"application.process.id", pid.c_str()},
                          {"application.process.binary", "wendrel"}});
+        // Its answer (our client's index) tells us nothing we need.
         Queue(name, [this](bool named, PacketReader&) {
             if (!named) {
                 End();
@@ -316,12 +317,12 @@ void Link::Dispatch(const std::uint8_t* data, std::size_t size) {
         return;
     }
     if (command == kCommandSubscribeEvent && tag == kEventTag) {
-        std::uint32_t type = 0, index = 0;
-        if (!r.U32(type) || !r.U32(index)) {
+        SubscribeEvent event;
+        if (!Parse(r, event)) {
             End();
             return;
         }
-        if (events_.event) events_.event(type, index);
+        if (events_.event) events_.event(event);
         return;
     }
     if (command != kCommandReply && command != kCommandError) return;  // nothing else concerns us

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/linux/pulse/Fd.h"
+#include "platform/linux/pulse/Replies.h"
 #include "platform/linux/pulse/Servers.h"
 #include "platform/linux/pulse/Wire.h"
 
@@ -27,9 +28,10 @@ public:
     struct Events {
         std::function<void()> ready;  // the handshake is done: requests may go
         std::function<void()> ended;  // nothing more will come; the replies still awaited never will
-        std::function<void(std::uint32_t type, std::uint32_t index)> event;  // from the subscription
+        std::function<void(const SubscribeEvent&)> event;  // from the subscription
     };
     // ok false: the server refused the request; body then holds its error.
+    // Otherwise body is read with the reply's parser (Replies.h).
     using Reply = std::function<void(bool ok, PacketReader& body)>;
 
     enum class State { Connecting, Greeting, Ready, Ended };

@@ -48,7 +48,7 @@ void MasterVolume::Connect() {
     // The server went away (or never was there).  The dead connection is
     // replaced by the next read or write, outside its own callbacks.
     events.ended = [this] { ForgetSink(); };
-    events.event = [this](std::uint32_t type, std::uint32_t index) { OnEvent(type, index); };
+    events.event = [this](const SubscribeEvent& event) { OnEvent(event); };
     link_ = std::make_unique<Link>(std::move(events));
     link_->Connect(servers_());
 }
@@ -70,17 +70,15 @@ void MasterVolume::OnReady() {
     QueryServer();
 }
 
-void MasterVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
-    const std::uint32_t facility = type & kFacilityMask;
-    const std::uint32_t kind = type & kEventKindMask;
-    if (facility == kFacilityServer) {
+void MasterVolume::OnEvent(const SubscribeEvent& event) {
+    if (event.Facility() == kFacilityServer) {
         QueryServer();  // the default sink may be another one now
         return;
     }
     // Events of a sink not described yet need no query: its description is
     // on the way, and the server sends it after everything the events tell.
-    if (facility != kFacilitySink || !sinkDescribed_ || index != sinkIndex_) return;
-    if (kind == kEventRemove) {
+    if (event.Facility() != kFacilitySink || !sinkDescribed_ || event.index != sinkIndex_) return;
+    if (event.Kind() == kEventRemove) {
         ForgetSink();
         QueryServer();
         return;
@@ -95,18 +93,18 @@ void MasterVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
 void MasterVolume::QueryServer() {
     PacketWriter query(kCommandGetServerInfo);
     link_->Send(query, [this](bool ok, PacketReader& body) {
-        std::string ignored, name;
-        // Package name, version, user and host, the sample format, then the default sink.
-        if (!ok || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) ||
-            !body.SampleFormat() || !body.String(name))
-            return;
-        if (name != sinkName_) {
-            // Another default sink: its level is learnt before a step goes on from it.
-            ForgetSink();
-            sinkName_ = name;
-        }
-        if (!sinkName_.empty()) QuerySink();
+        ServerInfoReply info;
+        if (ok && Parse(body, info)) OnServer(info);
     });
+}
+
+void MasterVolume::OnServer(const ServerInfoReply& info) {
+    if (info.defaultSinkName != sinkName_) {
+        // Another default sink: its level is learnt before a step goes on from it.
+        ForgetSink();
+        sinkName_ = info.defaultSinkName;
+    }
+    if (!sinkName_.empty()) QuerySink();
 }
 
 void MasterVolume::QuerySink() {
@@ -114,27 +112,24 @@ void MasterVolume::QuerySink() {
     PacketWriter query(kCommandGetSinkInfo);
     query.U32(kInvalidIndex).String(sinkName_.c_str());
     sinkQueryTags_.push_back(cache_.QueryTag());
-    link_->Send(query, [this](bool ok, PacketReader& body) { OnSink(ok, body); });
+    link_->Send(query, [this](bool ok, PacketReader& body) {
+        if (sinkQueryTags_.empty()) return;
+        // Each answer, refused or not, is the answer to the oldest question.
+        const std::uint64_t tag = sinkQueryTags_.front();
+        sinkQueryTags_.pop_front();
+        SinkInfoReply sink;
+        if (ok && Parse(body, sink)) OnSink(tag, sink);
+    });
 }
 
-void MasterVolume::OnSink(bool ok, PacketReader& body) {
-    if (sinkQueryTags_.empty()) return;
-    const std::uint64_t tag = sinkQueryTags_.front();
-    sinkQueryTags_.pop_front();
-    std::uint32_t index = 0, module = 0;
-    std::string name, description;
-    ChannelMap map;
-    ChannelVolumes volume;
-    if (!ok || !body.U32(index) || !body.String(name) || !body.String(description) || !body.SampleFormat() ||
-        !body.Map(map) || !body.U32(module) || !body.Volumes(volume))
-        return;
+void MasterVolume::OnSink(std::uint64_t tag, const SinkInfoReply& sink) {
     // An answer about a sink that is no longer the default, or one that
     // left before our newest write, is old news.
-    if (name.empty() || name != sinkName_ || !cache_.Fresh(tag)) return;
-    sinkIndex_ = index;
-    layout_ = map;
+    if (sink.name.empty() || sink.name != sinkName_ || !cache_.Fresh(tag)) return;
+    sinkIndex_ = sink.index;
+    layout_ = sink.channelMap;
     sinkDescribed_ = true;
-    Changed(cache_.Learn(sinkName_, LevelFromVolume(volume, map)));
+    Changed(cache_.Learn(sinkName_, LevelFromVolume(sink.volume, sink.channelMap)));
     if (const auto held = cache_.TakeHeld(sinkName_)) Put(*held);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/pulse/LevelCache.h"
 #include "platform/linux/pulse/Link.h"
+#include "platform/linux/pulse/Replies.h"
 #include "platform/linux/pulse/SinkWord.h"
 
 #include <cstdint>
@@ -70,10 +71,12 @@ private:
     bool Ready() const;
     void ForgetSink();
     void OnReady();
-    void OnEvent(std::uint32_t type, std::uint32_t index);
+    void OnEvent(const SubscribeEvent& event);
     void QueryServer();
+    void OnServer(const ServerInfoReply& info);
     void QuerySink();
-    void OnSink(bool ok, PacketReader& body);
+    // A sink's description, answering the question sent with this tag.
+    void OnSink(std::uint64_t tag, const SinkInfoReply& sink);
     // The described default sink is to get this word.
     void Put(std::uint32_t word);
     void Send(std::uint32_t word);

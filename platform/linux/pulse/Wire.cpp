@@ -10,8 +10,8 @@ namespace wendrel::pulse {
 namespace {
 
 // The type tags of the values we write or read.
-constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleFormat = 'a', kTagArbitrary = 'x',
-               kTagChannelMap = 'm', kTagVolumes = 'v', kTagProperties = 'P';
+constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleSpec = 'a', kTagArbitrary = 'x',
+               kTagChannelMap = 'm', kTagVolumes = 'v', kTagProperties = 'P', kTagTrue = '1', kTagFalse = '0';
 
 std::uint32_t Load32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -127,9 +127,13 @@ bool PacketReader::String(std::string& s, bool* null) {
     return true;
 }
 
-bool PacketReader::SampleFormat() {
+bool PacketReader::Sample(SampleSpec& s) {
     const std::uint8_t* at = nullptr;
-    return Tag(kTagSampleFormat) && Take(6, at);  // format, channels, rate
+    if (!Tag(kTagSampleSpec) || !Take(6, at)) return false;
+    s.format = at[0];
+    s.channels = at[1];
+    s.rate = Load32(at + 2);
+    return true;
 }
 
 bool PacketReader::Map(ChannelMap& m) {
@@ -149,6 +153,14 @@ bool PacketReader::Volumes(ChannelVolumes& v) {
     if (channels > kChannelsMax || !Take(std::size_t{channels} * 4, at)) return Fail();
     v.channels = channels;
     for (unsigned i = 0; i < channels; ++i) v.value[i] = Load32(at + 4 * i);
+    return true;
+}
+
+bool PacketReader::Boolean(bool& b) {
+    const std::uint8_t* at = nullptr;
+    if (!Take(1, at)) return false;
+    if (*at != kTagTrue && *at != kTagFalse) return Fail();
+    b = *at == kTagTrue;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // server that goes away or talks nonsense.  Nothing here waits: every read
 // and write is on non-blocking sockets within this process.
 #include "platform/linux/pulse/MasterVolume.h"
+#include "tests/platform/linux/pulse/ServerBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,10 @@ namespace {
 
 using plat::VolumeLevel;
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Body;
+using test::Bytes;
 
 constexpr std::uint32_t kSink = 4;
-
-// Values as the server puts them, written out by hand.
-struct Body {
-    Bytes b;
-    Body& Raw(std::initializer_list<std::uint8_t> bytes) {
-        b.insert(b.end(), bytes);
-        return *this;
-    }
-    Body& Put32(std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
-        return *this;
-    }
-    Body& U32(std::uint32_t v) { return Raw({'L'}).Put32(v); }
-    Body& Str(const char* s) {
-        b.push_back('t');
-        b.insert(b.end(), s, s + std::strlen(s) + 1);
-        return *this;
-    }
-    Body& SampleFormat() { return Raw({'a', 3, 2, 0, 0, 0xBB, 0x80}); }
-};
 
 struct Request {
     std::uint32_t command = 0, tag = 0;
@@ -142,7 +124,7 @@ public:
                        .U32(kSink)
                        .Str("speakers")
                        .Str("Speakers")
-                       .SampleFormat()
+                       .SampleSpec()
                        .Raw({'m', 2, kPositionFrontLeft, kPositionFrontRight})
                        .U32(kInvalidIndex)
                        .Raw({'v', 2})
@@ -224,7 +206,7 @@ protected:
         Pump();
         server.Reply(
             server.Expect(kCommandGetServerInfo).tag,
-            Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleFormat().Str("speakers").Str("mic").U32(1));
+            Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleSpec().Str("speakers").Str("mic").U32(1));
         Pump();
         server.Describe(server.Expect(kCommandGetSinkInfo).tag, sinkVolume);
         Pump();
