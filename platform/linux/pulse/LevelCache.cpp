@@ -5,23 +5,37 @@
 
 namespace wendrel::pulse {
 
-bool LevelCache::Read(plat::VolumeLevel& level) const {
+namespace {
+
+bool Same(const plat::VolumeLevel& a, const plat::VolumeLevel& b) {
+    return a.word == b.word && a.aboveFull == b.aboveFull;
+}
+
+}  // namespace
+
+bool LevelCache::Read(plat::VolumeLevel& level) {
     if (!known_) return false;
     level = level_;
+    seen_ = level_;
     return true;
 }
 
 bool LevelCache::Learn(const std::string& sink, plat::VolumeLevel level) {
-    const bool changed = !known_ || level.word != level_.word || level.aboveFull != level_.aboveFull;
+    const bool tell = !known_ || !Same(level, seen_);
     known_ = true;
     level_ = level;
     sink_ = sink;
-    return changed;
+    // Told or not, this is what the program holds once it reads.
+    seen_ = level;
+    return tell;
 }
 
-bool LevelCache::Wrote(const std::string& sink, plat::VolumeLevel level) {
+void LevelCache::Wrote(const std::string& sink, std::uint32_t word, plat::VolumeLevel level) {
     ++writes_;
-    return Learn(sink, level);
+    known_ = true;
+    level_ = level;
+    sink_ = sink;
+    seen_ = {word, false};
 }
 
 void LevelCache::Forget() { known_ = false; }

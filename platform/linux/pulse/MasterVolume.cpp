@@ -138,7 +138,10 @@ plat::VolumeLevel MasterVolume::LevelOf(std::uint32_t word) const {
 }
 
 void MasterVolume::Put(std::uint32_t word) {
-    Changed(cache_.Wrote(sinkName_, LevelOf(word)));
+    // The program shows the word it wrote: telling it would only have it
+    // read back what it has.  What the server then answers is told when it
+    // differs.
+    cache_.Wrote(sinkName_, word, LevelOf(word));
     if (writing_) {
         waiting_ = word;
         return;
@@ -166,7 +169,7 @@ void MasterVolume::OnWritten(bool ok) {
     const std::uint32_t word = *std::exchange(waiting_, std::nullopt);
     // Answers to what was asked before this word goes out show the level
     // from before it.
-    cache_.Wrote(sinkName_, LevelOf(word));
+    cache_.Wrote(sinkName_, word, LevelOf(word));
     Send(word);
 }
 

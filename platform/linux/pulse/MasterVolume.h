@@ -30,8 +30,11 @@ namespace wendrel::pulse {
 
 class MasterVolume {
 public:
-    // changed is called whenever the known level or the default sink
-    // changes; servers says where the server is, each time one is sought.
+    // changed is called whenever the level changes in a way the program
+    // has not seen: set elsewhere, a new default sink's level learnt, or a
+    // server answer that differs from the word written; never for the
+    // program's own Write, nor for the server's echo of it.  servers says
+    // where the server is, each time one is sought.
     MasterVolume(std::function<void()> changed, std::function<ServerChoice()> servers)
         : changed_(std::move(changed)), servers_(std::move(servers)) {}
     MasterVolume(const MasterVolume&) = delete;

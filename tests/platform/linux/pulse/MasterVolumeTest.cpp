@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,20 +118,20 @@ public:
         ASSERT_EQ(send(client_.get(), b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
     }
 
-    // Describes the sink, both channels at the volume: index, name,
-    // description, sample format, channel map, owner module, volumes.
-    void Describe(std::uint32_t tag, std::uint32_t volume) {
-        Reply(tag, Body()
-                       .U32(kSink)
-                       .Str("speakers")
-                       .Str("Speakers")
-                       .SampleSpec()
-                       .Raw({'m', 2, kPositionFrontLeft, kPositionFrontRight})
-                       .U32(kInvalidIndex)
-                       .Raw({'v', 2})
-                       .Put32(volume)
-                       .Put32(volume)
-                       .Raw({'0'}));
+    // Describes the sink: index, name, description, sample spec, then its
+    // channels (map, owner module, volumes) and the mute flag.
+    void Describe(std::uint32_t tag, const Body& channels, const char* name = "speakers") {
+        Reply(tag, Body().U32(kSink).Str(name).Str("Speakers").SampleSpec().Append(channels).Boolean(false));
+    }
+    // A stereo sink with both channels at the volume.
+    void Describe(std::uint32_t tag, std::uint32_t volume) { Describe(tag, Stereo(volume)); }
+    static Body Stereo(std::uint32_t volume) {
+        return Body().Map({kPositionFrontLeft, kPositionFrontRight}).U32(kInvalidIndex).Volumes({volume, volume});
+    }
+    static Body Mono(std::uint32_t volume) { return Body().Map({kPositionMono}).U32(kInvalidIndex).Volumes({volume}); }
+    // The server info naming the default sink.
+    static Body ServerInfo(const char* defaultSink) {
+        return Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleSpec().Str(defaultSink).Str("mic").U32(1);
     }
 
     std::optional<ucred> credentials;
@@ -165,8 +166,9 @@ std::uint32_t WrittenVolume(const Request& r) {
     return v.value[0];
 }
 
-class MasterVolumeTest : public ::testing::Test {
-protected:
+// A client and the server it talks to, and how often the client said the
+// level changed.
+struct Rig {
     // A turn of the loop: what poll would hand the connection (whatever is
     // there to read, and room to write), then the flush before it sleeps.
     void Pump() {
@@ -174,14 +176,15 @@ protected:
         volume.Flush();
     }
     // A step, as the loop takes one: the write, then the flush.
-    void Step(std::uint32_t both) {
-        volume.Write(both | (both << 16));
+    void Step(std::uint32_t both) { StepTo(both | (both << 16)); }
+    void StepTo(std::uint32_t word) {
+        volume.Write(word);
         volume.Flush();
     }
 
     // Connects and answers the greeting, the subscription and the two
     // questions that make the sink's level known.
-    void Serve(std::uint32_t sinkVolume) {
+    void Serve(std::uint32_t sinkVolume, bool mono = false) {
         VolumeLevel level;
         EXPECT_FALSE(volume.Read(level));  // the first read starts the connection
         ASSERT_TRUE(server.Accept());
@@ -196,7 +199,7 @@ protected:
         server.Reply(server.Expect(kCommandSetClientName).tag, Body().U32(17));
         Pump();
         server.Reply(server.Expect(kCommandSubscribe).tag);
-        // An answer without its sample format: the client must drop it and
+        // An answer without its sample spec: the client must drop it and
         // ask nothing on its strength; the next one is right.
         server.Reply(server.Expect(kCommandGetServerInfo).tag,
                      Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").U32(0).Str("speakers"));
@@ -204,11 +207,10 @@ protected:
         EXPECT_FALSE(server.Next()) << "a malformed answer asked for nothing";
         server.Event(kFacilityServer | kEventChange, 0);
         Pump();
-        server.Reply(
-            server.Expect(kCommandGetServerInfo).tag,
-            Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleSpec().Str("speakers").Str("mic").U32(1));
+        server.Reply(server.Expect(kCommandGetServerInfo).tag, FakeServer::ServerInfo("speakers"));
         Pump();
-        server.Describe(server.Expect(kCommandGetSinkInfo).tag, sinkVolume);
+        const std::uint32_t tag = server.Expect(kCommandGetSinkInfo).tag;
+        server.Describe(tag, mono ? FakeServer::Mono(sinkVolume) : FakeServer::Stereo(sinkVolume));
         Pump();
     }
 
@@ -216,6 +218,8 @@ protected:
     int changes = 0;
     MasterVolume volume{[this] { ++changes; }, [this] { return server.Choice(); }};
 };
+
+class MasterVolumeTest : public ::testing::Test, protected Rig {};
 
 TEST_F(MasterVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheSubscription) {
     Serve(0x8000);
@@ -364,6 +368,83 @@ TEST_F(MasterVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
     EXPECT_FALSE(lonely.Read(level));
     EXPECT_TRUE(lonely.Write(0x1000u));
     EXPECT_EQ(lonely.PollFd(), -1);
+}
+
+// The program shows the level it wrote: its own write, and the server's
+// echo of it, tell it nothing, however many notches the server is behind.
+TEST_F(MasterVolumeTest, OurOwnWriteAndItsEchoAreNoNewsToTheProgram) {
+    Serve(0x8000);
+    ASSERT_EQ(changes, 1);
+    Step(0x1000);
+    const Request first = server.Expect(kCommandSetSinkVolume);
+    const Request askedWithFirst = server.Expect(kCommandGetSinkInfo);
+    Step(0x2000);  // held until the server takes the first
+    EXPECT_EQ(changes, 1) << "a write";
+
+    server.Reply(first.tag);
+    server.Event(kFacilitySink | kEventChange, kSink);
+    server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
+    Pump();
+    const Request second = server.Expect(kCommandSetSinkVolume);
+    const Request askedWithSecond = server.Expect(kCommandGetSinkInfo);
+    server.Reply(second.tag);
+    server.Event(kFacilitySink | kEventChange, kSink);
+    server.Describe(askedWithSecond.tag, WordToPulse(0x2000));
+    Pump();
+    EXPECT_EQ(changes, 1) << "the server's echo of our writes";
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, 0x2000u | (0x2000u << 16));
+}
+
+// Whatever the program has not written itself it is told of, once: a
+// level set elsewhere, a new default sink, and a server answer that
+// differs from the word written.
+TEST(MasterVolumeChanges, WhatTheProgramDidNotWriteItselfIsToldOfOnce) {
+    struct Case {
+        const char* what;
+        bool mono;  // the default sink has a single channel
+        std::function<void(Rig&)> act;
+    };
+    const Case cases[] = {
+        {"a level set elsewhere", false,
+         [](Rig& r) {
+             r.server.Event(kFacilitySink | kEventChange, kSink);
+             r.Pump();
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, WordToPulse(0x3000));
+         }},
+        {"another default sink, even at the same level", false,
+         [](Rig& r) {
+             r.server.Event(kFacilityServer | kEventChange, 0);
+             r.Pump();
+             r.server.Reply(r.server.Expect(kCommandGetServerInfo).tag, FakeServer::ServerInfo("headphones"));
+             r.Pump();
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, FakeServer::Stereo(0x8000), "headphones");
+         }},
+        {"the server answers our write with its channels above 100 %", false,
+         [](Rig& r) {
+             r.Step(0xFFFF);
+             r.server.Expect(kCommandSetSinkVolume);
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, kVolumeNorm * 3 / 2);
+         }},
+        {"a mono sink takes the right half of the word we wrote", true,
+         [](Rig& r) {
+             r.StepTo(0x1000u | (0x2000u << 16));
+             r.server.Expect(kCommandSetSinkVolume);
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, FakeServer::Mono(WordToPulse(0x2000)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.Serve(0x8000, c.mono);
+        ASSERT_EQ(rig.changes, 1) << "the level learnt at first";
+        c.act(rig);
+        rig.Pump();
+        EXPECT_EQ(rig.changes, 2);
+        rig.Pump();
+        EXPECT_EQ(rig.changes, 2);
+    }
 }
 
 }  // namespace
