@@ -261,8 +261,9 @@ public:
     // moment of the call; never waits for the device to apply it.
     virtual bool VolumeWrite(std::uint32_t word) = 0;
     // From now on kMsgVolumeChanged is posted to the window whenever the
-    // level or the default device changes, whoever changed it (our own
-    // writes too); a window of 0 stops it.
+    // level or the default device changes, whoever changed it (a backend
+    // may leave out our own writes, and their echo, where the level comes
+    // back as written); a window of 0 stops it.
     virtual void WatchVolume(Handle window) = 0;
 };
 

@@ -34,8 +34,8 @@ void OnChildSignal(int) {
 bool Children::Init() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    pipeRead_ = x11::Fd(fds[0]);
-    pipeWrite_ = x11::Fd(fds[1]);
+    pipeRead_ = Fd(fds[0]);
+    pipeWrite_ = Fd(fds[1]);
     g_childPipe = fds[1];
     struct sigaction sa {};
     sa.sa_handler = OnChildSignal;

@@ -28,7 +28,7 @@ public:
 private:
     void Reap();
 
-    x11::Fd pipeRead_, pipeWrite_;
+    Fd pipeRead_, pipeWrite_;
     std::vector<pid_t> children_;
 };
 

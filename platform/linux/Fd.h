@@ -1,11 +1,12 @@
-// An owned file descriptor, closed with its owner.
+// An owned file descriptor, closed with its owner.  Plain POSIX: the
+// sound-server client uses it as well as the backend.
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::plat {
 
 class Fd {
 public:
@@ -30,4 +31,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::plat

@@ -49,8 +49,8 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<x11::Connection> x)
                                   !IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))}),
       volume_([this] { PostVolumeChanged(); },
               [this] {
-                  return x11::pulse::ChooseServers(
-                      x11::pulse::SystemLookup([this](const char* name) { return x_->RootString(name); }));
+                  return pulse::ChooseServers(
+                      pulse::SystemLookup([this](const char* name) { return x_->RootString(name); }));
               }),
       soundSource_(volume_),
       busSource_([this] { return trayIcon_.Item(); }) {

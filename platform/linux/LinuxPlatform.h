@@ -6,7 +6,7 @@
 //           XEmbed tray icon, hot keys, our own popups (menu, message box,
 //           tips) and their text;
 //   sound   the default sink's level through the sound server's native
-//           protocol (PulseVolume, no X in it);
+//           protocol (pulse/, a library of its own with no X in it);
 //   item    the status-notifier item on the session bus, over libdbus loaded
 //           at run time (sni/: StatusItem and its menu, StatusMenu);
 //   here    the loop (EventLoop: queue, timers, one poll() over every
@@ -20,9 +20,9 @@
 #include "platform/Platform.h"
 #include "platform/linux/Children.h"
 #include "platform/linux/EventLoop.h"
-#include "platform/linux/PulseVolume.h"
 #include "platform/linux/Sources.h"
 #include "platform/linux/TrayIcon.h"
+#include "platform/linux/pulse/MasterVolume.h"
 #include "platform/linux/x11/Connection.h"
 #include "platform/linux/x11/HotKeys.h"
 #include "platform/linux/x11/Pointer.h"
@@ -127,7 +127,7 @@ private:
     x11::XEmbedTray xembed_;
     TrayIcon trayIcon_;
     Children children_;
-    x11::PulseVolume volume_;
+    pulse::MasterVolume volume_;
     Handle volumeWatcher_ = 0;
     SoundSource soundSource_;
     BusSource busSource_;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/linux/EventSource.h"
-#include "platform/linux/PulseVolume.h"
+#include "platform/linux/pulse/MasterVolume.h"
 #include "platform/linux/sni/StatusItem.h"
 
 #include <functional>
@@ -12,12 +12,12 @@ namespace wendrel::plat::lnx {
 
 // The sound server: what its answers asked for goes out before the loop
 // sleeps.  The answers to our own newest write may wait for the loop's next
-// wake-up for something else, up to PulseVolume::kAnswerWaitMs after the
+// wake-up for something else, up to pulse::MasterVolume::kAnswerWaitMs after the
 // write: the socket is then polled for errors only, and read at whatever
 // wakes the loop.  poll still tells of a connection that breaks meanwhile.
 class SoundSource final : public EventSource {
 public:
-    explicit SoundSource(x11::PulseVolume& volume) : volume_(volume) {}
+    explicit SoundSource(pulse::MasterVolume& volume) : volume_(volume) {}
 
     bool PrepareToWait() override {
         volume_.Flush();
@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    x11::PulseVolume& volume_;
+    pulse::MasterVolume& volume_;
     short readLater_ = 0;
     std::uint64_t deadline_ = kNoDeadline;
 };

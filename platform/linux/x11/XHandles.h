@@ -2,8 +2,6 @@
 // per acquire/release pair, so that no path can leak one.
 #pragma once
 
-#include "platform/linux/Fd.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

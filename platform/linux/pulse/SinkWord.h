@@ -7,19 +7,19 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/linux/PulseWire.h"
+#include "platform/linux/pulse/Wire.h"
 
 #include <cstdint>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
 // v in 0..65535 <-> server volume in 0..kVolumeNorm, rounded to nearest.
 std::uint32_t WordToPulse(std::uint16_t v);
 std::uint16_t PulseToWord(std::uint32_t p);
 
-std::uint32_t WordFromVolume(const pulse::ChannelVolumes& volume, const pulse::ChannelMap& map);
-pulse::ChannelVolumes VolumeFromWord(std::uint32_t word, const pulse::ChannelMap& map);
+std::uint32_t WordFromVolume(const ChannelVolumes& volume, const ChannelMap& map);
+ChannelVolumes VolumeFromWord(std::uint32_t word, const ChannelMap& map);
 // The word, and whether a channel it shows stands above 100 %.
-VolumeLevel LevelFromVolume(const pulse::ChannelVolumes& volume, const pulse::ChannelMap& map);
+plat::VolumeLevel LevelFromVolume(const ChannelVolumes& volume, const ChannelMap& map);
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

@@ -2,7 +2,7 @@
 // only once heard, true after our own writes even while older answers are
 // still arriving, and a word held while no sink was known going only where
 // it cannot make a sink jump.
-#include "platform/linux/LevelCache.h"
+#include "platform/linux/pulse/LevelCache.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 namespace {
+
+using plat::VolumeLevel;
 
 constexpr std::uint32_t Word(std::uint32_t both) { return both | (both << 16); }
 
-std::optional<std::uint32_t> Level(const LevelCache& cache) {
+// What the program reads.
+std::optional<std::uint32_t> Level(LevelCache& cache) {
     VolumeLevel level;
     if (!cache.Read(level)) return std::nullopt;
     return level.word;
@@ -45,21 +48,55 @@ TEST(LevelCacheTest, AnswersToQueriesSentBeforeOurNewestWriteAreOld) {
     ASSERT_TRUE(cache.Fresh(startQuery));
     cache.Learn("a", {Word(13107), false});
 
-    EXPECT_TRUE(cache.Wrote("a", {Word(14417), false}));
+    cache.Wrote("a", Word(14417), {Word(14417), false});
     EXPECT_EQ(Level(cache), Word(14417)) << "the next notch goes on from the word written";
     EXPECT_FALSE(cache.Fresh(startQuery));
     const std::uint64_t echoOfFirst = cache.QueryTag();
-    EXPECT_TRUE(cache.Wrote("a", {Word(15727), false}));
+    cache.Wrote("a", Word(15727), {Word(15727), false});
     EXPECT_FALSE(cache.Fresh(echoOfFirst)) << "its answer shows 14417, before the second write";
     EXPECT_EQ(Level(cache), Word(15727));
 
     const std::uint64_t echoOfSecond = cache.QueryTag();
     EXPECT_TRUE(cache.Fresh(echoOfSecond));
-    EXPECT_FALSE(cache.Learn("a", {Word(15727), false})) << "our own echo changes nothing";
     // Someone else moves it after our writes: that answer is fresh and wins.
     EXPECT_TRUE(cache.Fresh(cache.QueryTag()));
     EXPECT_TRUE(cache.Learn("a", {Word(3000), false}));
     EXPECT_EQ(Level(cache), Word(3000));
+}
+
+// The program is told of what it has not seen: never of its own write or
+// the server's echo of it, always of an answer that differs from the word
+// it wrote, even where the cache foresaw that answer (a sink with no
+// left/right pair takes the right half on its every channel).
+TEST(LevelCacheTest, TheProgramIsToldOnlyWhatItHasNotSeen) {
+    struct Case {
+        const char* what;
+        std::uint32_t written;
+        VolumeLevel sinkShows;  // as the cache foresees it, and as the server answers
+        bool readBeforeTheAnswer;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the echo of our own write", Word(14417), {Word(14417), false}, false, false},
+        {"a mono sink folds our word", 1000u | (14417u << 16), {Word(14417), false}, false, true},
+        {"a mono sink folds our word, read before the answer",
+         1000u | (14417u << 16),
+         {Word(14417), false},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        LevelCache cache;
+        cache.Learn("a", {Word(13107), false});
+        cache.Wrote("a", c.written, c.sinkShows);
+        if (c.readBeforeTheAnswer) Level(cache);
+        EXPECT_EQ(cache.Learn("a", c.sinkShows), c.told) << c.what;
+        EXPECT_FALSE(cache.Learn("a", c.sinkShows)) << c.what << ": told once";
+    }
+    LevelCache cache;
+    cache.Learn("a", {Word(13107), false});
+    cache.Wrote("a", Word(65535), {Word(65535), false});
+    EXPECT_TRUE(cache.Learn("a", {Word(65535), true})) << "the sink stands above 100 %, past the word written";
 }
 
 TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
@@ -94,4 +131,4 @@ TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

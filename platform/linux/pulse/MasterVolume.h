@@ -1,6 +1,6 @@
 // The master volume on the sound server's default sink.
 //
-// One connection (PulseLink) subscribes to sink and server events, so the
+// One connection (Link) subscribes to sink and server events, so the
 // default sink's level is always known without a round trip: a read answers
 // from what the events taught, a write goes out (or waits for the
 // connection) and returns at once.  Nothing here ever waits on the server:
@@ -13,9 +13,10 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/linux/LevelCache.h"
-#include "platform/linux/PulseLink.h"
-#include "platform/linux/SinkWord.h"
+#include "platform/linux/pulse/LevelCache.h"
+#include "platform/linux/pulse/Link.h"
+#include "platform/linux/pulse/Replies.h"
+#include "platform/linux/pulse/SinkWord.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,25 +26,28 @@
 #include <string>
 #include <utility>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
-class PulseVolume {
+class MasterVolume {
 public:
-    // changed is called whenever the known level or the default sink
-    // changes; servers says where the server is, each time one is sought.
-    PulseVolume(std::function<void()> changed, std::function<pulse::ServerChoice()> servers)
+    // changed is called whenever the level changes in a way the program
+    // has not seen: set elsewhere, a new default sink's level learnt, or a
+    // server answer that differs from the word written; never for the
+    // program's own Write, nor for the server's echo of it.  servers says
+    // where the server is, each time one is sought.
+    MasterVolume(std::function<void()> changed, std::function<ServerChoice()> servers)
         : changed_(std::move(changed)), servers_(std::move(servers)) {}
-    PulseVolume(const PulseVolume&) = delete;
-    PulseVolume& operator=(const PulseVolume&) = delete;
+    MasterVolume(const MasterVolume&) = delete;
+    MasterVolume& operator=(const MasterVolume&) = delete;
 
     // The default sink's level as last heard; false while it is not known.
-    bool Read(VolumeLevel& level);
+    bool Read(plat::VolumeLevel& level);
     // Sends the whole word to the default sink at once, or keeps it until
     // the connection is ready and the default sink known.
     bool Write(std::uint32_t word);
 
     // The connection's part in the loop: what its answers asked for goes
-    // out before the loop sleeps, then its poll (see PulseLink).
+    // out before the loop sleeps, then its poll (see Link).
     void Flush() {
         if (link_) link_->Flush();
     }
@@ -70,33 +74,35 @@ private:
     bool Ready() const;
     void ForgetSink();
     void OnReady();
-    void OnEvent(std::uint32_t type, std::uint32_t index);
+    void OnEvent(const SubscribeEvent& event);
     void QueryServer();
+    void OnServer(const ServerInfoReply& info);
     void QuerySink();
-    void OnSink(bool ok, pulse::PacketReader& body);
+    // A sink's description, answering the question sent with this tag.
+    void OnSink(std::uint64_t tag, const SinkInfoReply& sink);
     // The described default sink is to get this word.
     void Put(std::uint32_t word);
     void Send(std::uint32_t word);
     void OnWritten(bool ok);
-    VolumeLevel LevelOf(std::uint32_t word) const;
+    plat::VolumeLevel LevelOf(std::uint32_t word) const;
     void Changed(bool changed) const;
 
     std::function<void()> changed_;
-    std::function<pulse::ServerChoice()> servers_;
+    std::function<ServerChoice()> servers_;
     LevelCache cache_;
     // The default sink as the server last named it ("" while not known),
     // and once described, its index and channel layout.
     std::string sinkName_;
     bool sinkDescribed_ = false;
-    std::uint32_t sinkIndex_ = pulse::kInvalidIndex;
-    pulse::ChannelMap layout_{};
+    std::uint32_t sinkIndex_ = kInvalidIndex;
+    ChannelMap layout_{};
     std::deque<std::uint64_t> sinkQueryTags_;  // one per description asked for, oldest first
     // One write at a time is on its way; steps meanwhile leave only the
     // newest word, sent once the server has taken the one before.
     bool writing_ = false;
     std::optional<std::uint32_t> waiting_;
     std::optional<std::uint64_t> writeSeenMs_;  // when AnswerWaitMs first saw the write on its way
-    std::unique_ptr<pulse::PulseLink> link_;    // last: its callbacks touch the members above
+    std::unique_ptr<Link> link_;                // last: its callbacks touch the members above
 };
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

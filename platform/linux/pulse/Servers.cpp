@@ -1,5 +1,5 @@
-// Finding the sound server and its cookie (see PulseServers.h).
-#include "platform/linux/PulseServers.h"
+// Finding the sound server and its cookie (see Servers.h).
+#include "platform/linux/pulse/Servers.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
 namespace {
 
@@ -295,4 +295,4 @@ ServerLookup SystemLookup(std::function<std::optional<std::string>(const char* n
     return lookup;
 }
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

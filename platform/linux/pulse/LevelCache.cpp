@@ -1,27 +1,41 @@
 // The rules of the cached level (see LevelCache.h).
-#include "platform/linux/LevelCache.h"
+#include "platform/linux/pulse/LevelCache.h"
 
 #include <utility>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
-bool LevelCache::Read(VolumeLevel& level) const {
+namespace {
+
+bool Same(const plat::VolumeLevel& a, const plat::VolumeLevel& b) {
+    return a.word == b.word && a.aboveFull == b.aboveFull;
+}
+
+}  // namespace
+
+bool LevelCache::Read(plat::VolumeLevel& level) {
     if (!known_) return false;
     level = level_;
+    seen_ = level_;
     return true;
 }
 
-bool LevelCache::Learn(const std::string& sink, VolumeLevel level) {
-    const bool changed = !known_ || level.word != level_.word || level.aboveFull != level_.aboveFull;
+bool LevelCache::Learn(const std::string& sink, plat::VolumeLevel level) {
+    const bool tell = !known_ || !Same(level, seen_);
     known_ = true;
     level_ = level;
     sink_ = sink;
-    return changed;
+    // Told or not, this is what the program holds once it reads.
+    seen_ = level;
+    return tell;
 }
 
-bool LevelCache::Wrote(const std::string& sink, VolumeLevel level) {
+void LevelCache::Wrote(const std::string& sink, std::uint32_t word, plat::VolumeLevel level) {
     ++writes_;
-    return Learn(sink, level);
+    known_ = true;
+    level_ = level;
+    sink_ = sink;
+    seen_ = {word, false};
 }
 
 void LevelCache::Forget() { known_ = false; }
@@ -39,4 +53,4 @@ std::optional<std::uint32_t> LevelCache::TakeHeld(const std::string& sink) {
     return word;
 }
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

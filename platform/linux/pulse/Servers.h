@@ -5,7 +5,7 @@
 // the system-wide one.
 #pragma once
 
-#include "platform/linux/PulseWire.h"
+#include "platform/linux/pulse/Wire.h"
 
 #include <array>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
 struct ServerAddress {
     enum class Kind : std::uint8_t { Unix, Tcp4, Tcp6, Tcp };
@@ -55,4 +55,4 @@ ServerChoice ChooseServers(const ServerLookup& lookup);
 // root window through the given reader.
 ServerLookup SystemLookup(std::function<std::optional<std::string>(const char* name)> rootProperty);
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

@@ -1,19 +1,17 @@
 // The default sink's level, kept by a sound-server subscription (see
-// PulseVolume.h).
-#include "platform/linux/PulseVolume.h"
+// MasterVolume.h).
+#include "platform/linux/pulse/MasterVolume.h"
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
-using namespace pulse;
-
-bool PulseVolume::Read(VolumeLevel& level) {
+bool MasterVolume::Read(plat::VolumeLevel& level) {
     // A read is a user's action too (a step, a hover): a server that came
     // back is found again here, without waiting for it.
     Connect();
     return cache_.Read(level);
 }
 
-bool PulseVolume::Write(std::uint32_t word) {
+bool MasterVolume::Write(std::uint32_t word) {
     // Every step reads before it writes, and that read has just sought the
     // server: a second try within the same step would only repeat it.  Only
     // a write with no connection ever made starts one.
@@ -31,31 +29,31 @@ bool PulseVolume::Write(std::uint32_t word) {
     return true;
 }
 
-int PulseVolume::AnswerWaitMs(std::uint64_t nowMs) {
+int MasterVolume::AnswerWaitMs(std::uint64_t nowMs) {
     if (!writing_ || waiting_ || !Ready()) return -1;
     if (!writeSeenMs_) writeSeenMs_ = nowMs;
     const std::uint64_t due = *writeSeenMs_ + kAnswerWaitMs;
     return nowMs < due ? static_cast<int>(due - nowMs) : -1;
 }
 
-bool PulseVolume::Ready() const { return link_ && link_->GetState() == PulseLink::State::Ready; }
+bool MasterVolume::Ready() const { return link_ && link_->GetState() == Link::State::Ready; }
 
-void PulseVolume::Connect() {
-    if (link_ && link_->GetState() != PulseLink::State::Ended) return;
+void MasterVolume::Connect() {
+    if (link_ && link_->GetState() != Link::State::Ended) return;
     ForgetSink();
     sinkQueryTags_.clear();  // the old connection's requests died with it
     writing_ = false;
-    PulseLink::Events events;
+    Link::Events events;
     events.ready = [this] { OnReady(); };
     // The server went away (or never was there).  The dead connection is
     // replaced by the next read or write, outside its own callbacks.
     events.ended = [this] { ForgetSink(); };
-    events.event = [this](std::uint32_t type, std::uint32_t index) { OnEvent(type, index); };
-    link_ = std::make_unique<PulseLink>(std::move(events));
+    events.event = [this](const SubscribeEvent& event) { OnEvent(event); };
+    link_ = std::make_unique<Link>(std::move(events));
     link_->Connect(servers_());
 }
 
-void PulseVolume::ForgetSink() {
+void MasterVolume::ForgetSink() {
     sinkName_.clear();
     sinkDescribed_ = false;
     sinkIndex_ = kInvalidIndex;
@@ -63,7 +61,7 @@ void PulseVolume::ForgetSink() {
     cache_.Forget();
 }
 
-void PulseVolume::OnReady() {
+void MasterVolume::OnReady() {
     // Subscribe first: the server answers in order, so every change after
     // its description reaches us as an event.
     PacketWriter subscribe(kCommandSubscribe);
@@ -72,17 +70,15 @@ void PulseVolume::OnReady() {
     QueryServer();
 }
 
-void PulseVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
-    const std::uint32_t facility = type & kFacilityMask;
-    const std::uint32_t kind = type & kEventKindMask;
-    if (facility == kFacilityServer) {
+void MasterVolume::OnEvent(const SubscribeEvent& event) {
+    if (event.Facility() == kFacilityServer) {
         QueryServer();  // the default sink may be another one now
         return;
     }
     // Events of a sink not described yet need no query: its description is
     // on the way, and the server sends it after everything the events tell.
-    if (facility != kFacilitySink || !sinkDescribed_ || index != sinkIndex_) return;
-    if (kind == kEventRemove) {
+    if (event.Facility() != kFacilitySink || !sinkDescribed_ || event.index != sinkIndex_) return;
+    if (event.Kind() == kEventRemove) {
         ForgetSink();
         QueryServer();
         return;
@@ -94,58 +90,58 @@ void PulseVolume::OnEvent(std::uint32_t type, std::uint32_t index) {
     QuerySink();
 }
 
-void PulseVolume::QueryServer() {
+void MasterVolume::QueryServer() {
     PacketWriter query(kCommandGetServerInfo);
     link_->Send(query, [this](bool ok, PacketReader& body) {
-        std::string ignored, name;
-        // Package name, version, user and host, the sample format, then the default sink.
-        if (!ok || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) || !body.String(ignored) ||
-            !body.SampleFormat() || !body.String(name))
-            return;
-        if (name != sinkName_) {
-            // Another default sink: its level is learnt before a step goes on from it.
-            ForgetSink();
-            sinkName_ = name;
-        }
-        if (!sinkName_.empty()) QuerySink();
+        ServerInfoReply info;
+        if (ok && Parse(body, info)) OnServer(info);
     });
 }
 
-void PulseVolume::QuerySink() {
+void MasterVolume::OnServer(const ServerInfoReply& info) {
+    if (info.defaultSinkName != sinkName_) {
+        // Another default sink: its level is learnt before a step goes on from it.
+        ForgetSink();
+        sinkName_ = info.defaultSinkName;
+    }
+    if (!sinkName_.empty()) QuerySink();
+}
+
+void MasterVolume::QuerySink() {
     if (!Ready()) return;
     PacketWriter query(kCommandGetSinkInfo);
     query.U32(kInvalidIndex).String(sinkName_.c_str());
     sinkQueryTags_.push_back(cache_.QueryTag());
-    link_->Send(query, [this](bool ok, PacketReader& body) { OnSink(ok, body); });
+    link_->Send(query, [this](bool ok, PacketReader& body) {
+        if (sinkQueryTags_.empty()) return;
+        // Each answer, refused or not, is the answer to the oldest question.
+        const std::uint64_t tag = sinkQueryTags_.front();
+        sinkQueryTags_.pop_front();
+        SinkInfoReply sink;
+        if (ok && Parse(body, sink)) OnSink(tag, sink);
+    });
 }
 
-void PulseVolume::OnSink(bool ok, PacketReader& body) {
-    if (sinkQueryTags_.empty()) return;
-    const std::uint64_t tag = sinkQueryTags_.front();
-    sinkQueryTags_.pop_front();
-    std::uint32_t index = 0, module = 0;
-    std::string name, description;
-    ChannelMap map;
-    ChannelVolumes volume;
-    if (!ok || !body.U32(index) || !body.String(name) || !body.String(description) || !body.SampleFormat() ||
-        !body.Map(map) || !body.U32(module) || !body.Volumes(volume))
-        return;
+void MasterVolume::OnSink(std::uint64_t tag, const SinkInfoReply& sink) {
     // An answer about a sink that is no longer the default, or one that
     // left before our newest write, is old news.
-    if (name.empty() || name != sinkName_ || !cache_.Fresh(tag)) return;
-    sinkIndex_ = index;
-    layout_ = map;
+    if (sink.name.empty() || sink.name != sinkName_ || !cache_.Fresh(tag)) return;
+    sinkIndex_ = sink.index;
+    layout_ = sink.channelMap;
     sinkDescribed_ = true;
-    Changed(cache_.Learn(sinkName_, LevelFromVolume(volume, map)));
+    Changed(cache_.Learn(sinkName_, LevelFromVolume(sink.volume, sink.channelMap)));
     if (const auto held = cache_.TakeHeld(sinkName_)) Put(*held);
 }
 
-VolumeLevel PulseVolume::LevelOf(std::uint32_t word) const {
+plat::VolumeLevel MasterVolume::LevelOf(std::uint32_t word) const {
     return LevelFromVolume(VolumeFromWord(word, layout_), layout_);
 }
 
-void PulseVolume::Put(std::uint32_t word) {
-    Changed(cache_.Wrote(sinkName_, LevelOf(word)));
+void MasterVolume::Put(std::uint32_t word) {
+    // The program shows the word it wrote: telling it would only have it
+    // read back what it has.  What the server then answers is told when it
+    // differs.
+    cache_.Wrote(sinkName_, word, LevelOf(word));
     if (writing_) {
         waiting_ = word;
         return;
@@ -153,7 +149,7 @@ void PulseVolume::Put(std::uint32_t word) {
     Send(word);
 }
 
-void PulseVolume::Send(std::uint32_t word) {
+void MasterVolume::Send(std::uint32_t word) {
     PacketWriter write(kCommandSetSinkVolume);
     write.U32(sinkIndex_).String(nullptr).Volumes(VolumeFromWord(word, layout_));
     writing_ = true;
@@ -164,7 +160,7 @@ void PulseVolume::Send(std::uint32_t word) {
     QuerySink();
 }
 
-void PulseVolume::OnWritten(bool ok) {
+void MasterVolume::OnWritten(bool ok) {
     writing_ = false;
     // Refused: the sink left just before the write reached it.  What the
     // server has now is asked for afresh, and the next step starts from it.
@@ -173,12 +169,12 @@ void PulseVolume::OnWritten(bool ok) {
     const std::uint32_t word = *std::exchange(waiting_, std::nullopt);
     // Answers to what was asked before this word goes out show the level
     // from before it.
-    cache_.Wrote(sinkName_, LevelOf(word));
+    cache_.Wrote(sinkName_, word, LevelOf(word));
     Send(word);
 }
 
-void PulseVolume::Changed(bool changed) const {
+void MasterVolume::Changed(bool changed) const {
     if (changed && changed_) changed_();
 }
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

@@ -10,8 +10,9 @@
 #pragma once
 
 #include "platform/linux/Fd.h"
-#include "platform/linux/PulseServers.h"
-#include "platform/linux/PulseWire.h"
+#include "platform/linux/pulse/Replies.h"
+#include "platform/linux/pulse/Servers.h"
+#include "platform/linux/pulse/Wire.h"
 
 #include <cstdint>
 #include <deque>
@@ -20,24 +21,25 @@
 #include <utility>
 #include <vector>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
-class PulseLink {
+class Link {
 public:
     struct Events {
         std::function<void()> ready;  // the handshake is done: requests may go
         std::function<void()> ended;  // nothing more will come; the replies still awaited never will
-        std::function<void(std::uint32_t type, std::uint32_t index)> event;  // from the subscription
+        std::function<void(const SubscribeEvent&)> event;  // from the subscription
     };
     // ok false: the server refused the request; body then holds its error.
+    // Otherwise body is read with the reply's parser (Replies.h).
     using Reply = std::function<void(bool ok, PacketReader& body)>;
 
     enum class State { Connecting, Greeting, Ready, Ended };
 
-    explicit PulseLink(Events events);
-    ~PulseLink();
-    PulseLink(const PulseLink&) = delete;
-    PulseLink& operator=(const PulseLink&) = delete;
+    explicit Link(Events events);
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
 
     // Tries the servers in order until one takes the connection; ends when
     // none does.  Returns at once: a connection still under way completes
@@ -74,7 +76,7 @@ private:
     ServerChoice choice_;
     std::size_t next_ = 0;  // the next server of choice_ to try
     bool local_ = false;    // a Unix socket: our credentials go with the greeting
-    Fd socket_;
+    plat::Fd socket_;
     bool connectPending_ = false;
     std::shared_ptr<Lookup> lookup_;  // a host name being looked up
     std::uint32_t nextTag_ = 0;
@@ -84,4 +86,4 @@ private:
     std::vector<std::uint8_t> in_;
 };
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

@@ -1,13 +1,9 @@
 // Conversions between the volume word and a sink's channels (see SinkWord.h).
-#include "platform/linux/SinkWord.h"
+#include "platform/linux/pulse/SinkWord.h"
 
 #include <algorithm>
 
-namespace wendrel::plat::x11 {
-
-using pulse::ChannelMap;
-using pulse::ChannelVolumes;
-using pulse::kVolumeNorm;
+namespace wendrel::pulse {
 
 std::uint32_t WordToPulse(std::uint16_t v) {
     return static_cast<std::uint32_t>((std::uint64_t{v} * kVolumeNorm + 32767) / 65535);
@@ -25,11 +21,11 @@ struct Pair {
 };
 
 // The front pair, where the volume has a value for both of its channels.
-Pair FindPair(const ChannelMap& map, unsigned channels = pulse::kChannelsMax) {
+Pair FindPair(const ChannelMap& map, unsigned channels = kChannelsMax) {
     Pair p;
-    for (int i = 0; i < map.channels && i < static_cast<int>(pulse::kChannelsMax); ++i) {
-        if (map.position[i] == pulse::kPositionFrontLeft && p.left < 0) p.left = i;
-        if (map.position[i] == pulse::kPositionFrontRight && p.right < 0) p.right = i;
+    for (int i = 0; i < map.channels && i < static_cast<int>(kChannelsMax); ++i) {
+        if (map.position[i] == kPositionFrontLeft && p.left < 0) p.left = i;
+        if (map.position[i] == kPositionFrontRight && p.right < 0) p.right = i;
     }
     if (p.left < 0 || p.right < 0 || static_cast<unsigned>(std::max(p.left, p.right)) >= channels) return {};
     return p;
@@ -39,7 +35,7 @@ bool Found(const Pair& p) { return p.left >= 0; }
 
 std::uint32_t Loudest(const ChannelVolumes& v) {
     std::uint32_t m = 0;
-    for (unsigned i = 0; i < v.channels && i < pulse::kChannelsMax; ++i) m = std::max(m, v.value[i]);
+    for (unsigned i = 0; i < v.channels && i < kChannelsMax; ++i) m = std::max(m, v.value[i]);
     return m;
 }
 
@@ -58,14 +54,14 @@ ChannelVolumes VolumeFromWord(std::uint32_t word, const ChannelMap& map) {
     const std::uint32_t left = WordToPulse(static_cast<std::uint16_t>(word & 0xFFFF));
     const std::uint32_t right = WordToPulse(static_cast<std::uint16_t>(word >> 16));
     ChannelVolumes cv;
-    cv.channels = static_cast<std::uint8_t>(std::clamp<unsigned>(map.channels, 1, pulse::kChannelsMax));
+    cv.channels = static_cast<std::uint8_t>(std::clamp<unsigned>(map.channels, 1, kChannelsMax));
     std::fill(cv.value, cv.value + cv.channels, right);
     const Pair p = FindPair(map);
     if (Found(p)) cv.value[p.left] = left;
     return cv;
 }
 
-VolumeLevel LevelFromVolume(const ChannelVolumes& volume, const ChannelMap& map) {
+plat::VolumeLevel LevelFromVolume(const ChannelVolumes& volume, const ChannelMap& map) {
     const Pair p = FindPair(map, volume.channels);
     // Only the channels the word shows count: a rear speaker turned up past
     // 100 % does not make the front pair full.
@@ -73,4 +69,4 @@ VolumeLevel LevelFromVolume(const ChannelVolumes& volume, const ChannelMap& map)
     return {WordFromVolume(volume, map), loudest > kVolumeNorm};
 }
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

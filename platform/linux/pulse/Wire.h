@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
 // The version whose packets we read and write; servers answer every client
 // in the layout of its version, and older servers are read in theirs.
@@ -68,6 +68,13 @@ struct ChannelVolumes {
     std::uint32_t value[kChannelsMax] = {};
 };
 
+// A stream's sample format; servers describe their sinks with one.
+struct SampleSpec {
+    std::uint8_t format = 0;
+    std::uint8_t channels = 0;
+    std::uint32_t rate = 0;
+};
+
 // One request: the frame, the command and its tag, then the values put in
 // order.  Bytes() gives the whole packet, ready to send.
 class PacketWriter {
@@ -100,9 +107,10 @@ public:
     bool U32(std::uint32_t& v);
     // A null string reads as empty, with null set when asked for.
     bool String(std::string& s, bool* null = nullptr);
-    bool SampleFormat();  // read past; we never need one
+    bool Sample(SampleSpec& s);
     bool Map(ChannelMap& m);
     bool Volumes(ChannelVolumes& v);
+    bool Boolean(bool& b);
     bool Ok() const { return ok_; }
 
 private:
@@ -123,4 +131,4 @@ struct FrameHeader {
 };
 bool ReadFrameHeader(const std::uint8_t* bytes, FrameHeader& header);
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

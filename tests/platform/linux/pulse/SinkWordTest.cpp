@@ -1,19 +1,17 @@
 // The volume word against the sound server's per-channel volumes: the
 // rounding both ways, the left/right pair found wherever the sink keeps it,
 // sinks that have no such pair, and which sinks stand above the word's range.
-#include "platform/linux/SinkWord.h"
+#include "platform/linux/pulse/SinkWord.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 namespace {
 
-using pulse::ChannelMap;
-using pulse::ChannelVolumes;
-using pulse::kVolumeMax;
-using pulse::kVolumeNorm;
+using plat::VolumeLevel;
+
 // Channel positions as the server numbers them.
 constexpr std::uint8_t kMono = 0, kFrontLeft = 1, kFrontRight = 2, kRearLeft = 5, kRearRight = 6, kLfe = 7;
 
@@ -110,4 +108,4 @@ TEST(SinkWordTest, AboveFullOnlyWhereAChannelTheWordShowsIsAboveFull) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

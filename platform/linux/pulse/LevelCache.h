@@ -1,9 +1,12 @@
 // What the backend knows of the default sink's level, so that a step never
 // has to ask the sound server, and the rules that keep it true while input
-// comes faster than the server answers.
+// comes faster than the server answers.  It also says when the program is to
+// be told that the level changed: whenever it changed in a way the program
+// has not seen, and never for the program's own write or the server's echo
+// of it (the program already shows the level it wrote).
 //
 // Kept apart from the connection so that the rules can be tried on their
-// own: PulseVolume tells it what it sends and what comes back.
+// own: MasterVolume tells it what it sends and what comes back.
 #pragma once
 
 #include "platform/Platform.h"
@@ -12,13 +15,14 @@
 #include <optional>
 #include <string>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 
 class LevelCache {
 public:
     // The level now; false while it is not known (no server, no default
-    // sink, or its first answer still on the way).
-    bool Read(VolumeLevel& level) const;
+    // sink, or its first answer still on the way).  What the program reads
+    // it has seen.
+    bool Read(plat::VolumeLevel& level);
 
     // The tag a query of the sink's level carries when it goes out now.
     std::uint64_t QueryTag() const { return writes_; }
@@ -28,13 +32,15 @@ public:
     // it; the write's own change event brings a fresh query.
     bool Fresh(std::uint64_t tag) const { return tag == writes_; }
 
-    // A fresh answer: the named sink stands at this level.  True when what
-    // a reader sees changed (a level that becomes known counts).
-    bool Learn(const std::string& sink, VolumeLevel level);
-    // A word has just gone out to the named sink (as the sink will show
-    // it): a second step before the server's echo goes on from it.  True
-    // when what a reader sees changed.
-    bool Wrote(const std::string& sink, VolumeLevel level);
+    // A fresh answer: the named sink stands at this level.  True when the
+    // program is to be told: the level becomes known, or differs from what
+    // the program last saw (read, was told of, or wrote itself).
+    bool Learn(const std::string& sink, plat::VolumeLevel level);
+    // The program has just written this word to the named sink, which will
+    // show it as level (a sink without a left/right pair folds it): a
+    // second step before the server's echo goes on from that.  Never news
+    // to the program; a server answer that differs from the word is.
+    void Wrote(const std::string& sink, std::uint32_t word, plat::VolumeLevel level);
     // The server went away or the default sink changed: the level is not
     // known until it is learnt again.  A held word stays.
     void Forget();
@@ -51,11 +57,12 @@ public:
 
 private:
     bool known_ = false;
-    VolumeLevel level_;
-    std::string sink_;  // whose level was known last; kept when forgotten
+    plat::VolumeLevel level_;
+    plat::VolumeLevel seen_;  // what the program last saw: read, was told of, or wrote
+    std::string sink_;        // whose level was known last; kept when forgotten
     std::uint64_t writes_ = 0;
     std::optional<std::uint32_t> held_;
     std::string heldFrom_;  // the sink the held word was stepped from, "" for none
 };
 
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

@@ -1,18 +1,18 @@
 // Finding the sound server and its cookie: how a server's address is
 // written, and which setting wins when several say where the server is.
-#include "platform/linux/PulseServers.h"
+#include "platform/linux/pulse/Servers.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 namespace {
 
 using Kind = ServerAddress::Kind;
 
-TEST(PulseServers, AddressesAreReadAsClientsWriteThem) {
+TEST(ServersTest, AddressesAreReadAsClientsWriteThem) {
     struct Case {
         const char* entry;
         std::optional<ServerAddress> address;
@@ -70,7 +70,7 @@ std::vector<std::string> Where(const ServerChoice& c) {
     return out;
 }
 
-TEST(PulseServers, TheServerIsTakenFromTheFirstSettingThatNamesOne) {
+TEST(ServersTest, TheServerIsTakenFromTheFirstSettingThatNamesOne) {
     FakeSystem base;
     base.env = {{"HOME", "/home/u"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}};
     struct Case {
@@ -142,7 +142,7 @@ TEST(PulseServers, TheServerIsTakenFromTheFirstSettingThatNamesOne) {
     }
 }
 
-TEST(PulseServers, TheCookieIsTakenFromTheFirstPlaceThatHasAWholeOne) {
+TEST(ServersTest, TheCookieIsTakenFromTheFirstPlaceThatHasAWholeOne) {
     const std::string a(kCookieSize, 'a'), b(kCookieSize, 'b'), c(kCookieSize, 'c'), shortOne(10, 'x');
     std::string hex;
     for (std::size_t i = 0; i < kCookieSize; ++i) hex += "0d";
@@ -192,4 +192,4 @@ TEST(PulseServers, TheCookieIsTakenFromTheFirstPlaceThatHasAWholeOne) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

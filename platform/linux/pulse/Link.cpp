@@ -1,5 +1,5 @@
-// The connection to the sound server (see PulseLink.h).
-#include "platform/linux/PulseLink.h"
+// The connection to the sound server (see Link.h).
+#include "platform/linux/pulse/Link.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
 namespace {
 
@@ -56,8 +56,8 @@ ssize_t SendSome(int fd, const std::uint8_t* data, std::size_t size, bool withCr
 // holds nothing up; the thread says it is done through a pipe the loop
 // polls.  Owned jointly: a connection given up before the answer lets the
 // thread finish alone.
-struct PulseLink::Lookup {
-    Fd readEnd, writeEnd;
+struct Link::Lookup {
+    plat::Fd readEnd, writeEnd;
     addrinfo* result = nullptr;
     std::atomic<bool> done{false};
     ServerAddress address;
@@ -66,18 +66,18 @@ struct PulseLink::Lookup {
     }
 };
 
-PulseLink::PulseLink(Events events) : events_(std::move(events)) {}
+Link::Link(Events events) : events_(std::move(events)) {}
 
-PulseLink::~PulseLink() = default;
+Link::~Link() = default;
 
-void PulseLink::Connect(ServerChoice choice) {
+void Link::Connect(ServerChoice choice) {
     choice_ = std::move(choice);
     next_ = 0;
     state_ = State::Connecting;
     TryNext();
 }
 
-void PulseLink::TryNext() {
+void Link::TryNext() {
     while (next_ < choice_.servers.size()) {
         const ServerAddress a = choice_.servers[next_++];
         if (StartConnect(a)) return;
@@ -86,7 +86,7 @@ void PulseLink::TryNext() {
 }
 
 // True when the attempt is made: connected already, or under way.
-bool PulseLink::StartConnect(const ServerAddress& a) {
+bool Link::StartConnect(const ServerAddress& a) {
     socket_.Reset();
     connectPending_ = false;
     local_ = a.kind == ServerAddress::Kind::Unix;
@@ -116,8 +116,8 @@ bool PulseLink::StartConnect(const ServerAddress& a) {
             auto lookup = std::make_shared<Lookup>();
             int fds[2];
             if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-            lookup->readEnd = Fd(fds[0]);
-            lookup->writeEnd = Fd(fds[1]);
+            lookup->readEnd = plat::Fd(fds[0]);
+            lookup->writeEnd = plat::Fd(fds[1]);
             lookup->address = a;
             try {
                 std::thread([lookup] {
@@ -139,7 +139,7 @@ bool PulseLink::StartConnect(const ServerAddress& a) {
             return true;
         }
     }
-    socket_ = Fd(socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    socket_ = plat::Fd(socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket_.get() < 0) return false;
     if (connect(socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
         Connected();
@@ -155,19 +155,19 @@ bool PulseLink::StartConnect(const ServerAddress& a) {
     return false;
 }
 
-void PulseLink::Connected() {
+void Link::Connected() {
     state_ = State::Greeting;
     Greet();
 }
 
 // Our protocol version (with no shared memory: we send no audio), the
 // cookie, then our name; the connection is ready once both are answered.
-void PulseLink::Greet() {
+void Link::Greet() {
     PacketWriter auth(kCommandAuth);
     auth.U32(kProtocolVersion).Arbitrary(choice_.cookie.data(), choice_.cookie.size());
     Queue(auth, [this](bool ok, PacketReader& body) {
-        std::uint32_t version = 0;
-        if (!ok || !body.U32(version) || (version & kVersionMask) < kMinServerVersion) {
+        AuthReply server;
+        if (!ok || !Parse(body, server) || server.Version() < kMinServerVersion) {
             End();
             return;
         }
@@ -178,6 +178,7 @@ void PulseLink::Greet() {
                          {"application.icon_name", "audio-volume-high"},
                          {"application.process.id", pid.c_str()},
                          {"application.process.binary", "wendrel"}});
+        // Its answer (our client's index) tells us nothing we need.
         Queue(name, [this](bool named, PacketReader&) {
             if (!named) {
                 End();
@@ -189,11 +190,11 @@ void PulseLink::Greet() {
     });
 }
 
-void PulseLink::Send(PacketWriter& request, Reply reply) {
+void Link::Send(PacketWriter& request, Reply reply) {
     if (state_ == State::Ready) Queue(request, std::move(reply));
 }
 
-void PulseLink::Queue(PacketWriter& request, Reply reply) {
+void Link::Queue(PacketWriter& request, Reply reply) {
     const std::uint32_t tag = nextTag_++;
     request.SetTag(tag);
     const std::vector<std::uint8_t>& bytes = request.Bytes();
@@ -215,7 +216,7 @@ void PulseLink::Queue(PacketWriter& request, Reply reply) {
     if (state_ != State::Ready) Flush();
 }
 
-void PulseLink::Flush() {
+void Link::Flush() {
     if (state_ == State::Ended || state_ == State::Connecting) return;
     while (outSent_ < out_.size()) {
         const ssize_t n = SendSome(socket_.get(), out_.data() + outSent_, out_.size() - outSent_, false);
@@ -230,16 +231,16 @@ void PulseLink::Flush() {
     outSent_ = 0;
 }
 
-int PulseLink::PollFd() const { return lookup_ ? lookup_->readEnd.get() : socket_.get(); }
+int Link::PollFd() const { return lookup_ ? lookup_->readEnd.get() : socket_.get(); }
 
-short PulseLink::PollEvents() const {
+short Link::PollEvents() const {
     if (lookup_) return POLLIN;
     if (socket_.get() < 0) return 0;
     if (connectPending_) return POLLOUT;
     return static_cast<short>(POLLIN | (outSent_ < out_.size() ? POLLOUT : 0));
 }
 
-void PulseLink::OnPoll(short revents) {
+void Link::OnPoll(short revents) {
     if (lookup_) {
         if (!lookup_->done.load(std::memory_order_acquire)) return;
         // The addresses found go before the servers still to try.
@@ -278,7 +279,7 @@ void PulseLink::OnPoll(short revents) {
     if (revents & (POLLIN | POLLHUP | POLLERR)) Receive();
 }
 
-void PulseLink::Receive() {
+void Link::Receive() {
     std::uint8_t chunk[4096];
     for (;;) {
         const ssize_t n = recv(socket_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
@@ -308,7 +309,7 @@ void PulseLink::Receive() {
     if (state_ != State::Ended) in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void PulseLink::Dispatch(const std::uint8_t* data, std::size_t size) {
+void Link::Dispatch(const std::uint8_t* data, std::size_t size) {
     PacketReader r(data, size);
     std::uint32_t command = 0, tag = 0;
     if (!r.U32(command) || !r.U32(tag)) {
@@ -316,12 +317,12 @@ void PulseLink::Dispatch(const std::uint8_t* data, std::size_t size) {
         return;
     }
     if (command == kCommandSubscribeEvent && tag == kEventTag) {
-        std::uint32_t type = 0, index = 0;
-        if (!r.U32(type) || !r.U32(index)) {
+        SubscribeEvent event;
+        if (!Parse(r, event)) {
             End();
             return;
         }
-        if (events_.event) events_.event(type, index);
+        if (events_.event) events_.event(event);
         return;
     }
     if (command != kCommandReply && command != kCommandError) return;  // nothing else concerns us
@@ -332,7 +333,7 @@ void PulseLink::Dispatch(const std::uint8_t* data, std::size_t size) {
     if (reply) reply(command == kCommandReply, r);
 }
 
-void PulseLink::End() {
+void Link::End() {
     if (state_ == State::Ended) return;
     state_ = State::Ended;
     socket_.Reset();
@@ -345,4 +346,4 @@ void PulseLink::End() {
     if (events_.ended) events_.ended();
 }
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

@@ -1,17 +1,17 @@
-// Packets of the sound server's protocol (see PulseWire.h).  Every number
+// Packets of the sound server's protocol (see Wire.h).  Every number
 // on the wire is big-endian; each value is preceded by a one-byte tag that
 // names its type.
-#include "platform/linux/PulseWire.h"
+#include "platform/linux/pulse/Wire.h"
 
 #include <cstring>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 
 namespace {
 
 // The type tags of the values we write or read.
-constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleFormat = 'a', kTagArbitrary = 'x',
-               kTagChannelMap = 'm', kTagVolumes = 'v', kTagProperties = 'P';
+constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleSpec = 'a', kTagArbitrary = 'x',
+               kTagChannelMap = 'm', kTagVolumes = 'v', kTagProperties = 'P', kTagTrue = '1', kTagFalse = '0';
 
 std::uint32_t Load32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -127,9 +127,13 @@ bool PacketReader::String(std::string& s, bool* null) {
     return true;
 }
 
-bool PacketReader::SampleFormat() {
+bool PacketReader::Sample(SampleSpec& s) {
     const std::uint8_t* at = nullptr;
-    return Tag(kTagSampleFormat) && Take(6, at);  // format, channels, rate
+    if (!Tag(kTagSampleSpec) || !Take(6, at)) return false;
+    s.format = at[0];
+    s.channels = at[1];
+    s.rate = Load32(at + 2);
+    return true;
 }
 
 bool PacketReader::Map(ChannelMap& m) {
@@ -152,10 +156,18 @@ bool PacketReader::Volumes(ChannelVolumes& v) {
     return true;
 }
 
+bool PacketReader::Boolean(bool& b) {
+    const std::uint8_t* at = nullptr;
+    if (!Take(1, at)) return false;
+    if (*at != kTagTrue && *at != kTagFalse) return Fail();
+    b = *at == kTagTrue;
+    return true;
+}
+
 bool ReadFrameHeader(const std::uint8_t* bytes, FrameHeader& header) {
     header.length = Load32(bytes);
     header.channel = Load32(bytes + 4);
     return header.length <= kMaxFrameLength;
 }
 
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse

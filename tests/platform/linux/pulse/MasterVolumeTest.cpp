@@ -3,7 +3,8 @@
 // from the subscription, steps while the server does not answer, and a
 // server that goes away or talks nonsense.  Nothing here waits: every read
 // and write is on non-blocking sockets within this process.
-#include "platform/linux/PulseVolume.h"
+#include "platform/linux/pulse/MasterVolume.h"
+#include "tests/platform/linux/pulse/ServerBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +15,22 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11 {
+namespace wendrel::pulse {
 namespace {
 
-using namespace pulse;
-using Bytes = std::vector<std::uint8_t>;
+using plat::Fd;
+
+using plat::VolumeLevel;
+
+using test::Body;
+using test::Bytes;
 
 constexpr std::uint32_t kSink = 4;
-
-// Values as the server puts them, written out by hand.
-struct Body {
-    Bytes b;
-    Body& Raw(std::initializer_list<std::uint8_t> bytes) {
-        b.insert(b.end(), bytes);
-        return *this;
-    }
-    Body& Put32(std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
-        return *this;
-    }
-    Body& U32(std::uint32_t v) { return Raw({'L'}).Put32(v); }
-    Body& Str(const char* s) {
-        b.push_back('t');
-        b.insert(b.end(), s, s + std::strlen(s) + 1);
-        return *this;
-    }
-    Body& SampleFormat() { return Raw({'a', 3, 2, 0, 0, 0xBB, 0x80}); }
-};
 
 struct Request {
     std::uint32_t command = 0, tag = 0;
@@ -134,20 +120,20 @@ public:
         ASSERT_EQ(send(client_.get(), b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
     }
 
-    // Describes the sink, both channels at the volume: index, name,
-    // description, sample format, channel map, owner module, volumes.
-    void Describe(std::uint32_t tag, std::uint32_t volume) {
-        Reply(tag, Body()
-                       .U32(kSink)
-                       .Str("speakers")
-                       .Str("Speakers")
-                       .SampleFormat()
-                       .Raw({'m', 2, kPositionFrontLeft, kPositionFrontRight})
-                       .U32(kInvalidIndex)
-                       .Raw({'v', 2})
-                       .Put32(volume)
-                       .Put32(volume)
-                       .Raw({'0'}));
+    // Describes the sink: index, name, description, sample spec, then its
+    // channels (map, owner module, volumes) and the mute flag.
+    void Describe(std::uint32_t tag, const Body& channels, const char* name = "speakers") {
+        Reply(tag, Body().U32(kSink).Str(name).Str("Speakers").SampleSpec().Append(channels).Boolean(false));
+    }
+    // A stereo sink with both channels at the volume.
+    void Describe(std::uint32_t tag, std::uint32_t volume) { Describe(tag, Stereo(volume)); }
+    static Body Stereo(std::uint32_t volume) {
+        return Body().Map({kPositionFrontLeft, kPositionFrontRight}).U32(kInvalidIndex).Volumes({volume, volume});
+    }
+    static Body Mono(std::uint32_t volume) { return Body().Map({kPositionMono}).U32(kInvalidIndex).Volumes({volume}); }
+    // The server info naming the default sink.
+    static Body ServerInfo(const char* defaultSink) {
+        return Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleSpec().Str(defaultSink).Str("mic").U32(1);
     }
 
     std::optional<ucred> credentials;
@@ -182,8 +168,9 @@ std::uint32_t WrittenVolume(const Request& r) {
     return v.value[0];
 }
 
-class PulseVolumeTest : public ::testing::Test {
-protected:
+// A client and the server it talks to, and how often the client said the
+// level changed.
+struct Rig {
     // A turn of the loop: what poll would hand the connection (whatever is
     // there to read, and room to write), then the flush before it sleeps.
     void Pump() {
@@ -191,14 +178,15 @@ protected:
         volume.Flush();
     }
     // A step, as the loop takes one: the write, then the flush.
-    void Step(std::uint32_t both) {
-        volume.Write(both | (both << 16));
+    void Step(std::uint32_t both) { StepTo(both | (both << 16)); }
+    void StepTo(std::uint32_t word) {
+        volume.Write(word);
         volume.Flush();
     }
 
     // Connects and answers the greeting, the subscription and the two
     // questions that make the sink's level known.
-    void Serve(std::uint32_t sinkVolume) {
+    void Serve(std::uint32_t sinkVolume, bool mono = false) {
         VolumeLevel level;
         EXPECT_FALSE(volume.Read(level));  // the first read starts the connection
         ASSERT_TRUE(server.Accept());
@@ -213,7 +201,7 @@ protected:
         server.Reply(server.Expect(kCommandSetClientName).tag, Body().U32(17));
         Pump();
         server.Reply(server.Expect(kCommandSubscribe).tag);
-        // An answer without its sample format: the client must drop it and
+        // An answer without its sample spec: the client must drop it and
         // ask nothing on its strength; the next one is right.
         server.Reply(server.Expect(kCommandGetServerInfo).tag,
                      Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").U32(0).Str("speakers"));
@@ -221,20 +209,21 @@ protected:
         EXPECT_FALSE(server.Next()) << "a malformed answer asked for nothing";
         server.Event(kFacilityServer | kEventChange, 0);
         Pump();
-        server.Reply(
-            server.Expect(kCommandGetServerInfo).tag,
-            Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleFormat().Str("speakers").Str("mic").U32(1));
+        server.Reply(server.Expect(kCommandGetServerInfo).tag, FakeServer::ServerInfo("speakers"));
         Pump();
-        server.Describe(server.Expect(kCommandGetSinkInfo).tag, sinkVolume);
+        const std::uint32_t tag = server.Expect(kCommandGetSinkInfo).tag;
+        server.Describe(tag, mono ? FakeServer::Mono(sinkVolume) : FakeServer::Stereo(sinkVolume));
         Pump();
     }
 
     FakeServer server;
     int changes = 0;
-    PulseVolume volume{[this] { ++changes; }, [this] { return server.Choice(); }};
+    MasterVolume volume{[this] { ++changes; }, [this] { return server.Choice(); }};
 };
 
-TEST_F(PulseVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheSubscription) {
+class MasterVolumeTest : public ::testing::Test, protected Rig {};
+
+TEST_F(MasterVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheSubscription) {
     Serve(0x8000);
     ASSERT_TRUE(server.credentials.has_value());
     EXPECT_EQ(server.credentials->uid, getuid());
@@ -250,7 +239,7 @@ TEST_F(PulseVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromTheS
 // goes on from the one before, only one write is on its way at a time, and
 // once the server answers it gets the level the last step reached.  Each
 // write goes with the question of what the sink shows after it.
-TEST_F(PulseVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
+TEST_F(MasterVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
     Serve(0x8000);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
@@ -273,7 +262,7 @@ TEST_F(PulseVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten
 // A write's echo needs no question of its own while the one asked with the
 // write is on its way; an answer from before the newest write is old news,
 // and the level a reader sees stays the newest step's.
-TEST_F(PulseVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
+TEST_F(MasterVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
     Serve(0x8000);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
@@ -312,8 +301,8 @@ TEST_F(PulseVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
 // a while counted from when the loop first asks; a word held behind that
 // write may not, nor may anything once the wait is over: a server that
 // hangs costs the loop one wake-up, not one every while.
-TEST_F(PulseVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
-    constexpr int kWait = PulseVolume::kAnswerWaitMs;
+TEST_F(MasterVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
+    constexpr int kWait = MasterVolume::kAnswerWaitMs;
     Serve(0x8000);
     EXPECT_EQ(volume.AnswerWaitMs(1000), -1) << "nothing written: every answer is read at once";
     Step(0x1000);
@@ -332,7 +321,7 @@ TEST_F(PulseVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
     EXPECT_EQ(volume.AnswerWaitMs(9500), kWait) << "the held word's own write starts a fresh wait";
 }
 
-TEST_F(PulseVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
+TEST_F(MasterVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
     Serve(0x8000);
     Step(0x1000);
     server.Refuse(server.Expect(kCommandSetSinkVolume).tag);
@@ -344,7 +333,7 @@ TEST_F(PulseVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
 // A server that goes away, or sends what no server sends, ends the
 // connection without harm; the level is not known until the next read
 // finds a server again.
-TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
+TEST_F(MasterVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
     struct Case {
         const char* what;
         Bytes bytes;  // sent before the server closes; empty: it just closes
@@ -372,16 +361,93 @@ TEST_F(PulseVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) {
     }
 }
 
-TEST_F(PulseVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
-    PulseVolume lonely([] {},
-                       [] {
-                           return ServerChoice{{{ServerAddress::Kind::Unix, "/nonexistent/wendrel/native"}}, {}};
-                       });
+TEST_F(MasterVolumeTest, NoServerListeningLeavesTheLevelUnknownWithoutWaiting) {
+    MasterVolume lonely([] {},
+                        [] {
+                            return ServerChoice{{{ServerAddress::Kind::Unix, "/nonexistent/wendrel/native"}}, {}};
+                        });
     VolumeLevel level;
     EXPECT_FALSE(lonely.Read(level));
     EXPECT_TRUE(lonely.Write(0x1000u));
     EXPECT_EQ(lonely.PollFd(), -1);
 }
 
+// The program shows the level it wrote: its own write, and the server's
+// echo of it, tell it nothing, however many notches the server is behind.
+TEST_F(MasterVolumeTest, OurOwnWriteAndItsEchoAreNoNewsToTheProgram) {
+    Serve(0x8000);
+    ASSERT_EQ(changes, 1);
+    Step(0x1000);
+    const Request first = server.Expect(kCommandSetSinkVolume);
+    const Request askedWithFirst = server.Expect(kCommandGetSinkInfo);
+    Step(0x2000);  // held until the server takes the first
+    EXPECT_EQ(changes, 1) << "a write";
+
+    server.Reply(first.tag);
+    server.Event(kFacilitySink | kEventChange, kSink);
+    server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
+    Pump();
+    const Request second = server.Expect(kCommandSetSinkVolume);
+    const Request askedWithSecond = server.Expect(kCommandGetSinkInfo);
+    server.Reply(second.tag);
+    server.Event(kFacilitySink | kEventChange, kSink);
+    server.Describe(askedWithSecond.tag, WordToPulse(0x2000));
+    Pump();
+    EXPECT_EQ(changes, 1) << "the server's echo of our writes";
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, 0x2000u | (0x2000u << 16));
+}
+
+// Whatever the program has not written itself it is told of, once: a
+// level set elsewhere, a new default sink, and a server answer that
+// differs from the word written.
+TEST(MasterVolumeChanges, WhatTheProgramDidNotWriteItselfIsToldOfOnce) {
+    struct Case {
+        const char* what;
+        bool mono;  // the default sink has a single channel
+        std::function<void(Rig&)> act;
+    };
+    const Case cases[] = {
+        {"a level set elsewhere", false,
+         [](Rig& r) {
+             r.server.Event(kFacilitySink | kEventChange, kSink);
+             r.Pump();
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, WordToPulse(0x3000));
+         }},
+        {"another default sink, even at the same level", false,
+         [](Rig& r) {
+             r.server.Event(kFacilityServer | kEventChange, 0);
+             r.Pump();
+             r.server.Reply(r.server.Expect(kCommandGetServerInfo).tag, FakeServer::ServerInfo("headphones"));
+             r.Pump();
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, FakeServer::Stereo(0x8000), "headphones");
+         }},
+        {"the server answers our write with its channels above 100 %", false,
+         [](Rig& r) {
+             r.Step(0xFFFF);
+             r.server.Expect(kCommandSetSinkVolume);
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, kVolumeNorm * 3 / 2);
+         }},
+        {"a mono sink takes the right half of the word we wrote", true,
+         [](Rig& r) {
+             r.StepTo(0x1000u | (0x2000u << 16));
+             r.server.Expect(kCommandSetSinkVolume);
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, FakeServer::Mono(WordToPulse(0x2000)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.Serve(0x8000, c.mono);
+        ASSERT_EQ(rig.changes, 1) << "the level learnt at first";
+        c.act(rig);
+        rig.Pump();
+        EXPECT_EQ(rig.changes, 2);
+        rig.Pump();
+        EXPECT_EQ(rig.changes, 2);
+    }
+}
+
 }  // namespace
-}  // namespace wendrel::plat::x11
+}  // namespace wendrel::pulse

@@ -1,7 +1,7 @@
 // The sound server's packets: a request laid out byte for byte as servers
-// read it, a sink's description read back, and packets that are cut short
-// or carry another type than expected failing cleanly.
-#include "platform/linux/PulseWire.h"
+// read it, every type of value read back, and packets that are cut short or
+// carry another type than expected failing cleanly.
+#include "platform/linux/pulse/Wire.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace wendrel::plat::x11::pulse {
+namespace wendrel::pulse {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -29,7 +29,7 @@ void Str(Bytes& b, const char* s) {
     b.insert(b.end(), s, s + std::strlen(s) + 1);
 }
 
-TEST(PulseWire, SetSinkVolumeIsLaidOutAsServersReadIt) {
+TEST(WireTest, SetSinkVolumeIsLaidOutAsServersReadIt) {
     ChannelVolumes v;
     v.channels = 2;
     v.value[0] = 0x10000;
@@ -57,7 +57,7 @@ TEST(PulseWire, SetSinkVolumeIsLaidOutAsServersReadIt) {
     EXPECT_EQ(w.Bytes(), expected);
 }
 
-TEST(PulseWire, PropertiesCarryTheirValuesWithTheTerminatingNul) {
+TEST(WireTest, PropertiesCarryTheirValuesWithTheTerminatingNul) {
     PacketWriter w(kCommandSetClientName, 1);
     w.Properties({{"application.name", "Wendrel"}});
     Bytes expected;
@@ -74,66 +74,68 @@ TEST(PulseWire, PropertiesCarryTheirValuesWithTheTerminatingNul) {
     EXPECT_EQ(Bytes(bytes.begin() + kFrameHeaderSize, bytes.end()), expected);
 }
 
-// The head of a sink's description, as a server sends it.
-Bytes SinkDescription() {
+// One value of every type we read, as a server writes them.
+Bytes EveryType() {
     Bytes b;
-    U32(b, 4);  // index
+    U32(b, 4);
     Str(b, "alsa_output.pci");
-    Str(b, "Built-in Audio");
-    b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample format: encoding, channels, 48000 Hz
+    b.push_back('N');                                  // no string
+    b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample spec: format, channels, 48000 Hz
     b.insert(b.end(), {'m', 2, 1, 2});                 // channel map: front-left, front-right
-    U32(b, 0xFFFFFFFF);                                // owner module
     b.insert(b.end(), {'v', 2});
     Put32(b, 0x8000);
     Put32(b, 0x10000);
-    b.push_back('0');  // not muted; the rest of the description follows
+    b.insert(b.end(), {'1', '0'});  // true, false
     return b;
 }
 
-bool ReadSink(const Bytes& b, std::uint32_t& index, std::string& name, ChannelMap& map, ChannelVolumes& volumes) {
+bool ReadEveryType(const Bytes& b) {
     PacketReader r(b.data(), b.size());
-    std::uint32_t module = 0;
-    std::string description;
-    return r.U32(index) && r.String(name) && r.String(description) && r.SampleFormat() && r.Map(map) && r.U32(module) &&
-           r.Volumes(volumes);
-}
-
-TEST(PulseWire, ASinkDescriptionReadsBack) {
-    std::uint32_t index = 0;
-    std::string name;
+    std::uint32_t n = 0;
+    std::string name, none;
+    bool isNull = false, yes = false, no = true;
+    SampleSpec spec;
     ChannelMap map;
     ChannelVolumes volumes;
-    ASSERT_TRUE(ReadSink(SinkDescription(), index, name, map, volumes));
-    EXPECT_EQ(index, 4u);
+    if (!(r.U32(n) && r.String(name) && r.String(none, &isNull) && r.Sample(spec) && r.Map(map) && r.Volumes(volumes) &&
+          r.Boolean(yes) && r.Boolean(no)))
+        return false;
+    EXPECT_EQ(n, 4u);
     EXPECT_EQ(name, "alsa_output.pci");
-    ASSERT_EQ(map.channels, 2);
+    EXPECT_TRUE(isNull);
+    EXPECT_EQ(none, "");
+    EXPECT_EQ(spec.format, 3);
+    EXPECT_EQ(spec.channels, 2);
+    EXPECT_EQ(spec.rate, 48000u);
+    EXPECT_EQ(map.channels, 2);
     EXPECT_EQ(map.position[0], kPositionFrontLeft);
     EXPECT_EQ(map.position[1], kPositionFrontRight);
-    ASSERT_EQ(volumes.channels, 2);
+    EXPECT_EQ(volumes.channels, 2);
     EXPECT_EQ(volumes.value[0], 0x8000u);
     EXPECT_EQ(volumes.value[1], 0x10000u);
+    EXPECT_TRUE(yes);
+    EXPECT_FALSE(no);
+    return true;
 }
 
-// Every packet cut short of the volumes fails, wherever the cut falls:
-// inside a number, inside a string, between a tag and its value.
-TEST(PulseWire, EveryCutShortDescriptionFails) {
-    const Bytes whole = SinkDescription();
-    const std::size_t needed = whole.size() - 1;  // all but the mute flag
-    for (std::size_t size = 0; size < needed; ++size) {
+TEST(WireTest, EveryTypeReadsBack) { EXPECT_TRUE(ReadEveryType(EveryType())); }
+
+// Every packet cut short fails, wherever the cut falls: inside a number,
+// inside a string, between a tag and its value.
+TEST(WireTest, EveryCutShortPacketFails) {
+    const Bytes whole = EveryType();
+    for (std::size_t size = 0; size < whole.size(); ++size) {
         const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-        std::uint32_t index = 0;
-        std::string name;
-        ChannelMap map;
-        ChannelVolumes volumes;
-        EXPECT_FALSE(ReadSink(cut, index, name, map, volumes)) << "cut at " << size;
+        EXPECT_FALSE(ReadEveryType(cut)) << "cut at " << size;
     }
 }
 
-TEST(PulseWire, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
+TEST(WireTest, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
     std::uint32_t n = 0;
     std::string str;
     ChannelMap map;
     ChannelVolumes volumes;
+    bool flag = false;
     struct Case {
         const char* what;
         Bytes bytes;  // a good number follows
@@ -150,6 +152,7 @@ TEST(PulseWire, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
         {"volumes of more channels than there can be",
          {'v', 200, 0, 0, 0, 0},
          [&](PacketReader& r) { return r.Volumes(volumes); }},
+        {"a number where a boolean is asked for", {'L', 0, 0, 0, 1}, [&](PacketReader& r) { return r.Boolean(flag); }},
         {"an unknown tag", {'?', 0, 0, 0, 0}, [&](PacketReader& r) { return r.U32(n); }},
     };
     for (const Case& c : cases) {
@@ -165,7 +168,7 @@ TEST(PulseWire, AValueOfAnotherTypeFailsThatReadAndEveryLaterOne) {
     EXPECT_FALSE(r.String(str)) << "a string with no end";
 }
 
-TEST(PulseWire, FramesLongerThanAnyServerSendsAreRefused) {
+TEST(WireTest, FramesLongerThanAnyServerSendsAreRefused) {
     Bytes header;
     Put32(header, kMaxFrameLength + 1);
     Put32(header, 0xFFFFFFFF);
@@ -178,4 +181,4 @@ TEST(PulseWire, FramesLongerThanAnyServerSendsAreRefused) {
 }
 
 }  // namespace
-}  // namespace wendrel::plat::x11::pulse
+}  // namespace wendrel::pulse
