@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "indicator/LevelWindowRules.h"
 #include "res/Resources.h"
-#include "tools/LevelWindowRules.h"
 #include "tools/snapshot/Snapshot.h"
 #include "ui/Graphics.h"
 
