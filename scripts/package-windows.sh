@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Windows downloads into build/dist (under $WENDREL_BUILD_ROOT
 # instead of build/ when that is set):
-#   Wendrel-<version>-win64.zip, -win32.zip     Wendrel.exe and WRHelp.chm
+#   Wendrel-<version>-win64.zip, -win32.zip     Wendrel.exe, WRHelp.chm and LICENSE.txt
 #   Wendrel-<version>-setup-x64.exe             installer for 64-bit Windows
 #   Wendrel-<version>-setup-x86.exe             installer for 32-bit Windows
 # after building both programs and their help (scripts/build-windows.sh).
@@ -27,6 +27,10 @@ trap 'rm -rf "$stage"' EXIT
 # The zips carry the time of the last commit, not of the build: the same
 # sources give the same archive.
 stamp=$(git log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || echo 202601010000)
+# The licence goes beside the program as LICENSE.txt, with the line ends
+# that every Windows editor shows as lines.
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+touch -t "$stamp" "$stage/LICENSE.txt"
 
 for pair in win64:x64 win32:x86; do
     bits=${pair%%:*}
@@ -40,12 +44,13 @@ for pair in win64:x64 win32:x86; do
     rm -f "$zipfile"
     mkdir -p "$stage/$bits"
     cp "$app/Wendrel.exe" "$app/WRHelp.chm" "$stage/$bits/"
+    cp -p "$stage/LICENSE.txt" "$stage/$bits/"
     touch -t "$stamp" "$stage/$bits/Wendrel.exe" "$stage/$bits/WRHelp.chm"
-    (cd "$stage/$bits" && zip -q -X -9 "$zipfile" Wendrel.exe WRHelp.chm)
+    (cd "$stage/$bits" && zip -q -X -9 "$zipfile" Wendrel.exe WRHelp.chm LICENSE.txt)
 
     makensis -V2 -DARCH="$arch" -DVERSION="$version" -DSHORT_VERSION="$short" -DSRC="$app" \
-        -DICON="$PWD/res/wendrel.ico" -DOUTFILE="$dist/Wendrel-$short-setup-$arch.exe" \
-        packaging/windows/wendrel.nsi
+        -DLICENSE="$stage/LICENSE.txt" -DICON="$PWD/res/wendrel.ico" \
+        -DOUTFILE="$dist/Wendrel-$short-setup-$arch.exe" packaging/windows/wendrel.nsi
 done
 
 for f in "$dist"/Wendrel-"$short"-*; do

@@ -1,14 +1,16 @@
 ; The Wendrel installer and its uninstaller.
 ;
 ; Installs for the current user alone, without administrator rights, into
-; %LOCALAPPDATA%\Programs\Wendrel: the program, its help and the uninstaller,
-; a Start-menu shortcut, an entry in Apps & features and, when chosen (it is
-; by default), a per-user Run entry that starts Wendrel with Windows.  The
-; uninstaller ends a running Wendrel and removes exactly those again.
+; %LOCALAPPDATA%\Programs\Wendrel: the program, its help, its licence
+; (LICENSE.txt) and the uninstaller, a Start-menu shortcut, an entry in Apps &
+; features and, when chosen (it is by default), a per-user Run entry that
+; starts Wendrel with Windows.  The uninstaller ends a running Wendrel and
+; removes exactly those again.
 ;
 ; Built by scripts/package-windows.sh:
 ;   makensis -DARCH=x64|x86 -DVERSION=1.1.0 -DSHORT_VERSION=1.1 -DICON=<wendrel.ico>
-;            -DSRC=<folder of Wendrel.exe and WRHelp.chm> -DOUTFILE=<setup.exe> wendrel.nsi
+;            -DSRC=<folder of Wendrel.exe and WRHelp.chm> -DLICENSE=<LICENSE.txt>
+;            -DOUTFILE=<setup.exe> wendrel.nsi
 
 !macro REQUIRE name
   !ifndef ${name}
@@ -19,6 +21,7 @@
 !insertmacro REQUIRE VERSION
 !insertmacro REQUIRE SHORT_VERSION
 !insertmacro REQUIRE SRC
+!insertmacro REQUIRE LICENSE
 !insertmacro REQUIRE ICON
 !insertmacro REQUIRE OUTFILE
 
@@ -133,6 +136,7 @@ Section "Wendrel" SecProgram
   SetOutPath "$INSTDIR"
   File "${SRC}/Wendrel.exe"
   File "${SRC}/WRHelp.chm"
+  File "/oname=LICENSE.txt" "${LICENSE}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Wendrel.lnk" "$INSTDIR\Wendrel.exe" "" "$INSTDIR\Wendrel.exe" 0 \
     SW_SHOWNORMAL "" "Changes the master volume from the notification area"
@@ -167,7 +171,7 @@ Section "-Start Wendrel"
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Wendrel.exe, its help and a Start-menu shortcut."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Wendrel.exe, its help, its licence and a Start-menu shortcut."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecAutostart} "Starts Wendrel each time you sign in to Windows."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -187,6 +191,7 @@ Section "Uninstall"
   Call un.CloseWendrel
   !insertmacro REMOVE_FILE "$INSTDIR\Wendrel.exe"
   !insertmacro REMOVE_FILE "$INSTDIR\WRHelp.chm"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$SMPROGRAMS\Wendrel.lnk"
   DeleteRegValue HKCU "${RUN_KEY}" "Wendrel"
   DeleteRegKey HKCU "${UNINST_KEY}"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "indicator/LevelWindowRules.h"
 #include "res/Resources.h"
 #include "support/ProgramFixture.h"
-#include "tools/LevelWindowRules.h"
 #include "ui/Graphics.h"
 
 namespace wendrel::testing {

@@ -3,6 +3,7 @@
 // lime and red lit, (0,127,0) and (127,0,0) dimmed, black background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "indicator/RLed.h"
@@ -14,6 +15,9 @@ namespace {
 using namespace ui;
 
 constexpr std::uint32_t kLime = 0x00FF00, kDimLime = 0x007F00, kRed = 0xFF0000, kDimRed = 0x7F0000, kBlack = 0;
+constexpr std::uint32_t kScribble = 0x123456;  // no colour of the bar's
+constexpr TColor kNavy = RGB(0, 0, 128);
+constexpr std::uint32_t kNavyPixel = 0x000080;
 
 // A bare form as the bar's parent, big enough for either orientation.
 class RLedTest : public ::testing::Test {
@@ -32,6 +36,25 @@ protected:
     std::uint32_t At(std::int32_t x, std::int32_t y) const {
         const auto& s = form.Surface();
         return s.pixels[static_cast<std::size_t>(bar->Top() + y) * s.width + bar->Left() + x];
+    }
+    // Covers the whole form with a colour no bar draws, so that what a
+    // paint leaves alone can be told from what it draws.
+    void Scribble() {
+        auto& pixels = form.Surface().pixels;
+        std::fill(pixels.begin(), pixels.end(), kScribble);
+    }
+    // The first pixel of the form that is not what `expected(x, y)` says,
+    // or "" when every pixel is.
+    template <class Expected>
+    std::string FirstWrongPixel(Expected expected) const {
+        const auto& s = form.Surface();
+        for (std::int32_t y = 0; y < s.height; ++y)
+            for (std::int32_t x = 0; x < s.width; ++x) {
+                const std::uint32_t p = s.pixels[static_cast<std::size_t>(y) * s.width + x];
+                if (p != expected(x, y))
+                    return std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(p);
+            }
+        return "";
     }
     // One letter per segment, first segment first: R/r red lit/dim, G/g green lit/dim.
     std::string Segments() const {
@@ -211,12 +234,27 @@ TEST_F(RLedTest, DegenerateValuesNeitherCrashNorDivideByZero) {
     bar->SetMaxValue(0);
     bar->SetPosition(0);
     EXPECT_EQ(Segments(), std::string(11, 'r') + std::string(22, 'g'));
-    // Bar size 1 and tiny bars draw without trouble.
-    bar->SetBarSize(1);
-    bar->SetBounds(0, 0, 1, 1);
-    bar->Paint();
-    bar->SetBounds(0, 0, 0, 0);
-    bar->Paint();
+}
+
+// Bars too thin for a segment to show, down to bars of no size at all,
+// paint their background inside their own bounds and nothing around them.
+TEST_F(RLedTest, BarsWithoutRoomForASegmentPaintOnlyTheirBackgroundInsideTheirBounds) {
+    MakeLevelBar();
+    bar->SetBarSize(1);  // taken while the bar is tall: segments of no thickness
+    struct Case {
+        std::int32_t width, height;
+    };
+    for (const Case c : {Case{26, 134}, {3, 3}, {1, 1}, {0, 0}, {5, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Scribble();
+        bar->SetBounds(10, 20, c.width, c.height);
+        bar->SetBackColor(kNavy);  // taken: paints at once
+        EXPECT_EQ(FirstWrongPixel([&](std::int32_t x, std::int32_t y) {
+                      const bool inside = x >= 10 && x < 10 + c.width && y >= 20 && y < 20 + c.height;
+                      return inside ? kNavyPixel : kScribble;
+                  }),
+                  "");
+    }
 }
 
 TEST_F(RLedTest, DimmedShadeHalvesEachByteAndIgnoresTheSystemFlag) {
@@ -226,12 +264,28 @@ TEST_F(RLedTest, DimmedShadeHalvesEachByteAndIgnoresTheSystemFlag) {
     EXPECT_EQ(TRLed::Dim(clBtnFace), 0x000007u);  // 0x8000000F: low bytes used as they are
 }
 
-TEST(RLedWithoutParent, WritesDrawNothingAndDoNotCrash) {
-    TComponent owner(nullptr);
-    auto* bar = owner.Make<TRLed>();
-    bar->SetPosition(50);
+// Without a parent a bar has no surface: its writes are kept and paint
+// nothing, not even over the form it sat on; put back on the form, its next
+// write paints the bar those writes describe.
+TEST_F(RLedTest, WithoutAParentWritesAreKeptAndDrawNothing) {
+    MakeLevelBar();
+    bar->SetParent(nullptr);
+    Scribble();
+    bar->SetPosition(65535);
     bar->SetColorLow(clRed);
-    EXPECT_EQ(bar->Position(), 50);
+    bar->SetColorHi(clLime);
+    bar->SetBackColor(kNavy);
+    bar->Paint();
+    EXPECT_EQ(FirstWrongPixel([](std::int32_t, std::int32_t) { return kScribble; }), "");
+
+    bar->SetParent(&form);
+    bar->SetPosition(65535);
+    // All lit, the zone colours exchanged: the high zone on top now lime.
+    EXPECT_EQ(Segments(), std::string(11, 'G') + std::string(22, 'R'));
+    EXPECT_EQ(At(0, 0), kNavyPixel);
+    EXPECT_EQ(At(25, 133), kNavyPixel);
+    EXPECT_EQ(At(26, 0), kScribble);   // just beside the bar
+    EXPECT_EQ(At(0, 134), kScribble);  // just below it
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "indicator/LevelWindowRules.h"
 #include "res/Resources.h"
-#include "tools/LevelWindowRules.h"
 #include "tools/snapshot/Snapshot.h"
 #include "ui/Graphics.h"
 
@@ -262,7 +262,7 @@ TEST_F(SnapshotTool, BadSkinWritesNothing) {
         EXPECT_NE(stderr_.find("wendrel-snapshot: "), std::string::npos) << stderr_;
         EXPECT_NE(stderr_.find(c.says), std::string::npos) << stderr_;
         EXPECT_EQ(WorkFiles(), std::vector<std::string>{"old.png"});
-        EXPECT_TRUE(ReadText(work_ / "old.png") == "old") << "old.png was overwritten";
+        EXPECT_EQ(ReadText(work_ / "old.png"), "old") << "old.png was overwritten";
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tray/TrayScenario.h"
+#include "support/TrayScenario.h"
 
 namespace wendrel::testing {
 namespace {

@@ -1,14 +1,13 @@
 // A status-notifier host's calls, run as the whole program on virtual time:
-// a scroll steps the volume a notch at a time however the host counts, and
-// shows the level window at the host's point until 1.5 s after the last
-// call; activation shows it as hover does; the menu is ours at the host's
-// point, or answered at once with the choice made in the host's own menu.
-#include <algorithm>
+// a scroll shows the level window at the host's point until 1.5 s after the
+// last call; activation shows it as hover does; the menu is ours at the
+// host's point, or answered at once with the choice made in the host's own
+// menu.  How a scroll is counted in notches is the tray-icon component's
+// (tests/ui/TrayIconTest.cpp).
 #include <ostream>
 #include <string>
-#include <vector>
 
-#include "tray/TrayScenario.h"
+#include "support/TrayScenario.h"
 
 namespace wendrel::testing {
 namespace {
@@ -21,47 +20,6 @@ constexpr Point kPanelPoint{700, 760};
 // Where the level window goes for a host's point near the bottom edge: 16
 // pixels left of it, its bottom edge 15 pixels above it.
 constexpr plat::Rect kPlaced{700 - 16, 760 - 163 - 15, 700 - 16 + 26, 760 - 15};
-
-struct ScrollCase {
-    const char* name;
-    std::vector<std::int32_t> deltas;  // one host call each, 10 ms apart
-    int steps;                         // what they come to, up positive
-};
-void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
-
-class TrayHostScroll : public TrayHost, public ::testing::WithParamInterface<ScrollCase> {};
-
-TEST_P(TrayHostScroll, StepsTheVolumeOneStepANotch) {
-    const std::uint32_t start = 20 * kStep;
-    StartAndSettle(Both(start));
-    const auto& deltas = GetParam().deltas;
-    for (std::size_t i = 0; i < deltas.size(); ++i)
-        sim.At(kSettled + 10 * i, [&, i] { sim.HostScroll(deltas[i], kPanelPoint); });
-    RunUntil(kSettled + 10 * deltas.size() + 5);
-
-    const int level = std::clamp(static_cast<int>(start) + GetParam().steps * static_cast<int>(kStep), 0, 65535);
-    EXPECT_EQ(sim.deviceVolume, Both(static_cast<std::uint32_t>(level)));
-    if (GetParam().steps == 0) {
-        EXPECT_TRUE(sim.volumeWrites.empty());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(HostCounts, TrayHostScroll,
-                         ::testing::Values(ScrollCase{"CallANotchUpIsNegative", {-1}, 1},
-                                           ScrollCase{"CallANotchDownIsPositive", {1}, -1},
-                                           // waybar rounds a notch's smooth scroll of 1.5 to 2
-                                           ScrollCase{"CallANotchTwoIsOneNotch", {-2}, 1},
-                                           ScrollCase{"CallANotchBackAndForth", {-2, -2, 2}, 1},
-                                           ScrollCase{"HundredTwentyANotchUp", {120}, 1},
-                                           ScrollCase{"HundredTwentyANotchTwoDown", {-240}, -2},
-                                           // A fine wheel's parts of a notch add up; the remainder waits.
-                                           ScrollCase{"HalvesMakeANotch", {120, 60, 60}, 2},
-                                           ScrollCase{"AFirstHalfIsHalf", {60}, 0},
-                                           ScrollCase{"EighthsMakeANotch", {15, 15, 15, 15, 15, 15, 15, 15}, 1},
-                                           ScrollCase{"RemainderKeptAcrossDirections", {120, 90, -30, 60}, 2},
-                                           // More than the volume's whole range in one call is the whole range.
-                                           ScrollCase{"AHugeTurnStopsAtTheTop", {32767}, 273}),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TrayHost, ScrollShowsTheLevelWindowAtTheHostPointUntilOneAndAHalfSecondsAfterTheLastCall) {
     StartAndSettle(Both(10 * kStep));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Identity.h"
-#include "tray/TrayScenario.h"
+#include "support/TrayScenario.h"
 
 namespace wendrel::testing {
 namespace {

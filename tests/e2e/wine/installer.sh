@@ -2,15 +2,17 @@
 # The Windows downloads that scripts/package-windows.sh writes, checked as a
 # user meets them:
 #   - WRHelp.chm gives back every page and picture of help/ (extract_chmLib);
-#   - each zip holds exactly Wendrel.exe and WRHelp.chm, as built;
+#   - each zip holds exactly Wendrel.exe and WRHelp.chm, as built, and
+#     LICENSE.txt, the licence with Windows line ends;
 #   - each installer is for its architecture and carries the program's
 #     version information;
 #   - under Wine, on a virtual X screen with a real tray host (trayer), the
-#     64-bit installer installs silently (/S) for the user: files, Start-menu
-#     shortcut, Run entry and Apps & features entry are there, and the
-#     installed program starts and docks its icon; installing again over the
-#     running program replaces it and starts it again; the silent uninstall
-#     ends it and leaves no file, shortcut or registry entry of ours.
+#     64-bit installer installs silently (/S) for the user: files (the
+#     licence among them), Start-menu shortcut, Run entry and Apps & features
+#     entry are there, and the installed program starts and docks its icon;
+#     installing again over the running program replaces it and starts it
+#     again; the silent uninstall ends it and leaves no file, shortcut or
+#     registry entry of ours.
 # (The 32-bit installer is not run: this machine's kernel runs no 32-bit
 # programs.)
 #
@@ -60,16 +62,20 @@ check "every page is in its table of contents${untitled:+ (not:$untitled)}" [ -z
 check "every link and picture of the pages is in the file${broken:+ (not:$broken)}" [ -z "$broken" ]
 
 # ---- the zips ---------------------------------------------------------------------
+# The licence as it ships for Windows: LICENSE, each line ended by CR LF.
+sed 's/$/\r/' "$repo/LICENSE" >"$work/LICENSE.txt"
 for bits in win64 win32; do
     zip=$dist/Wendrel-$short-$bits.zip
-    listing=$(unzip -Z1 "$zip" 2>/dev/null | sort | tr '\n' ' ')
-    check "$(basename "$zip") holds Wendrel.exe and WRHelp.chm, nothing else ($listing)" \
-        [ "$listing" = "WRHelp.chm Wendrel.exe " ]
+    listing=$(unzip -Z1 "$zip" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')
+    check "$(basename "$zip") holds Wendrel.exe, WRHelp.chm and LICENSE.txt, nothing else ($listing)" \
+        [ "$listing" = "LICENSE.txt WRHelp.chm Wendrel.exe " ]
     same=1
     for f in Wendrel.exe WRHelp.chm; do
         unzip -p "$zip" "$f" 2>/dev/null | cmp -s - "$repo/build/$bits/app/$f" || same=0
     done
     check "and they are the files built in build/$bits/app" [ $same = 1 ]
+    check "and LICENSE.txt is the licence with Windows line ends" \
+        eval 'unzip -p "$zip" LICENSE.txt 2>/dev/null | cmp -s - "$work/LICENSE.txt"'
 done
 
 # ---- the installers' architecture and version information -------------------------
@@ -129,7 +135,8 @@ status=$?
 check "the silent install succeeds (exit status $status)" [ $status = 0 ]
 files_ok=1
 for f in Wendrel.exe WRHelp.chm; do cmp -s "$dir/$f" "$repo/build/win64/app/$f" || files_ok=0; done
-check "Wendrel.exe and WRHelp.chm are installed in $win_dir" [ $files_ok = 1 ]
+cmp -s "$dir/LICENSE.txt" "$work/LICENSE.txt" || files_ok=0
+check "Wendrel.exe, WRHelp.chm and LICENSE.txt are installed in $win_dir" [ $files_ok = 1 ]
 check "the uninstaller is there" [ -f "$dir/Uninstall.exe" ]
 check "the uninstaller carries the program's version information" \
     [ "$(version_value "$dir/Uninstall.exe" FileVersion)" = "$exe_version" -a "$(version_value "$dir/Uninstall.exe" ProductName)" = Wendrel ]

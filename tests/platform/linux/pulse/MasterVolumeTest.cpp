@@ -355,7 +355,7 @@ TEST_F(MasterVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) 
         Pump();
         VolumeLevel level;
         EXPECT_FALSE(volume.Read(level));  // forgotten, and a new connection started
-        EXPECT_EQ(volume.PollFd() >= 0, true);
+        EXPECT_GE(volume.PollFd(), 0);
         Step(0x1000);  // held, not lost: no sink known to take it
         server.Close();
     }

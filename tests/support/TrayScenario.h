@@ -1,5 +1,6 @@
-// What the tray scenarios share: the program run past its start-up hide,
-// and short ways to read what a user would see.
+// What the scenarios around the tray icon share (the icon component's and
+// the tray front end's): the program run past its start-up hide, and short
+// ways to read what a user would see.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,14 @@
 // The notification-area icon component's contract, seen through the
 // program's own icon: which events each raw notification raises, in which
 // order, with the cursor position read when the notification is handled;
-// the tip; when the icon is in the notification area.
+// the tip; when the icon is in the notification area; a status-notifier
+// host's scroll counted in notches however the host counts.
 #include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tray/TrayScenario.h"
+#include "support/TrayScenario.h"
 
 namespace wendrel::testing {
 namespace {
@@ -220,6 +221,51 @@ TEST_F(TrayIconComponent, DisabledRaisesNothing) {
     Notify({kMsgMouseMove}, {5, 5});
     EXPECT_EQ(raised.size(), 1u);
 }
+
+// ------------------------------------------------------ a host's scroll
+
+// A status-notifier host counts a turn of the wheel its own way; the
+// component hands the program whole notches of 120 whichever way it is.
+struct ScrollCase {
+    const char* name;
+    std::vector<std::int32_t> deltas;  // one host call each, 10 ms apart
+    int steps;                         // what they come to, up positive
+};
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+class TrayIconHostScroll : public TrayIconComponent, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(TrayIconHostScroll, StepsTheVolumeOneStepANotch) {
+    const std::uint32_t start = 20 * kStep;
+    StartAndSettle(Both(start));
+    const auto& deltas = GetParam().deltas;
+    for (std::size_t i = 0; i < deltas.size(); ++i)
+        sim.At(kSettled + 10 * i, [&, i] { sim.HostScroll(deltas[i], {700, 760}); });
+    RunUntil(kSettled + 10 * deltas.size() + 5);
+
+    const int level = std::clamp(static_cast<int>(start) + GetParam().steps * static_cast<int>(kStep), 0, 65535);
+    EXPECT_EQ(sim.deviceVolume, Both(static_cast<std::uint32_t>(level)));
+    if (GetParam().steps == 0) {
+        EXPECT_TRUE(sim.volumeWrites.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostCounts, TrayIconHostScroll,
+                         ::testing::Values(ScrollCase{"CallANotchUpIsNegative", {-1}, 1},
+                                           ScrollCase{"CallANotchDownIsPositive", {1}, -1},
+                                           // waybar rounds a notch's smooth scroll of 1.5 to 2
+                                           ScrollCase{"CallANotchTwoIsOneNotch", {-2}, 1},
+                                           ScrollCase{"CallANotchBackAndForth", {-2, -2, 2}, 1},
+                                           ScrollCase{"HundredTwentyANotchUp", {120}, 1},
+                                           ScrollCase{"HundredTwentyANotchTwoDown", {-240}, -2},
+                                           // A fine wheel's parts of a notch add up; the remainder waits.
+                                           ScrollCase{"HalvesMakeANotch", {120, 60, 60}, 2},
+                                           ScrollCase{"AFirstHalfIsHalf", {60}, 0},
+                                           ScrollCase{"EighthsMakeANotch", {15, 15, 15, 15, 15, 15, 15, 15}, 1},
+                                           ScrollCase{"RemainderKeptAcrossDirections", {120, 90, -30, 60}, 2},
+                                           // More than the volume's whole range in one call is the whole range.
+                                           ScrollCase{"AHugeTurnStopsAtTheTop", {32767}, 273}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace wendrel::testing
