@@ -11,6 +11,8 @@ namespace {
 // Enough for the X connection, the sound server, the child pipe and the bus's
 // few watches; a source that wants more is given what is left.
 constexpr int kMaxPollFds = 16;
+// More sources than the backend has; any beyond are not waited on.
+constexpr std::size_t kMaxSources = 8;
 
 }  // namespace
 
@@ -105,18 +107,20 @@ void EventLoop::Wait() {
     const std::uint64_t now = MonotonicMs();
     std::uint64_t deadline = kNoDeadline;
     for (const auto& t : timers_) deadline = std::min(deadline, t.due);
-    pollfd fds[kMaxPollFds] = {};
-    int counts[kMaxPollFds] = {};
+    // Only the entries the sources fill are read: no need to clear the rest.
+    pollfd fds[kMaxPollFds];
+    int counts[kMaxSources];
     int total = 0;
-    for (std::size_t i = 0; i < sources_.size() && i < kMaxPollFds; ++i) {
+    const std::size_t n = std::min<std::size_t>(sources_.size(), kMaxSources);
+    for (std::size_t i = 0; i < n; ++i) {
         counts[i] = sources_[i]->PollFds(fds + total, kMaxPollFds - total, now);
         total += counts[i];
     }
-    for (EventSource* s : sources_) deadline = std::min(deadline, s->Deadline(now));
+    for (std::size_t i = 0; i < n; ++i) deadline = std::min(deadline, sources_[i]->Deadline(now));
     if (poll(fds, static_cast<nfds_t>(total), PollTimeoutMs(deadline, now)) < 0)
         for (int k = 0; k < total; ++k) fds[k].revents = 0;  // a signal: nothing was seen
     int first = 0;
-    for (std::size_t i = 0; i < sources_.size() && i < kMaxPollFds; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         sources_[i]->OnWake(fds + first, counts[i]);
         first += counts[i];
     }
@@ -142,9 +146,8 @@ EventLoop::Step EventLoop::NextStep(Message& msg) {
         return Step::Quit;
     }
     if (TakeDueTimer(msg)) return Step::Message;
-    const std::uint64_t now = MonotonicMs();
     for (EventSource* s : sources_)
-        if (s->HandleDue(now)) return Step::Handled;
+        if (s->HandleDue()) return Step::Handled;
     Wait();
     return Step::Handled;
 }

@@ -27,8 +27,9 @@ public:
     // inline; true when it did.  One at a time: what a handler sets must be
     // seen before anything else runs.
     virtual bool HandleOne() { return false; }
-    // Work whose deadline has come; true when it did some.
-    virtual bool HandleDue(std::uint64_t /*now*/) { return false; }
+    // Work whose deadline has come; true when it did some.  A source reads
+    // the clock itself, only when it has a deadline.
+    virtual bool HandleDue() { return false; }
     // Sends what waits to go out.  False calls the wait off: something has
     // arrived that HandleOne will take.
     virtual bool PrepareToWait() { return true; }

@@ -96,10 +96,12 @@ void LinuxPlatform::Route(XEvent& ev) {
     }
     const Window target = ev.xany.window;
     const Window icon = xembed_.IconWindow();
-    const Handle form = windows_.FindByXWindow(target);
-    pointer_.Track(ev, (icon && target == icon) || form != 0);
+    const bool onIcon = icon && target == icon;
+    // Only an entry asks whose window it is: every other event of the
+    // pointer's is the same to it wherever it happens.
+    pointer_.Track(ev, ev.type == EnterNotify && (onIcon || windows_.FindByXWindow(target) != 0));
     if (popups_.HandleEvent(ev)) return;
-    if (icon && target == icon) {
+    if (onIcon) {
         xembed_.HandleIconEvent(ev);
         return;
     }
@@ -110,7 +112,7 @@ void LinuxPlatform::Route(XEvent& ev) {
             trayIcon_.OnTrayNews(xembed_.HandleManagerEvent(ev));
         return;
     }
-    if (form) windows_.HandleEvent(form, ev);
+    if (const Handle form = windows_.FindByXWindow(target)) windows_.HandleEvent(form, ev);
 }
 
 }  // namespace wendrel::plat::lnx

@@ -217,8 +217,8 @@ void XEmbedTray::CancelTip() {
 
 std::uint64_t XEmbedTray::Deadline(std::uint64_t) { return tipDue_; }
 
-bool XEmbedTray::HandleDue(std::uint64_t now) {
-    if (tipDue_ == kNoDeadline || now < tipDue_) return false;
+bool XEmbedTray::HandleDue() {
+    if (tipDue_ == kNoDeadline || MonotonicMs() < tipDue_) return false;
     tipDue_ = kNoDeadline;
     if (!win_ || tip_.empty()) return false;
     tipLines_ = {tip_};

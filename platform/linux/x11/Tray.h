@@ -53,7 +53,7 @@ public:
     ManagerNews HandleManagerEvent(const XEvent& ev);
 
     // The tip's deadline in the loop.
-    bool HandleDue(std::uint64_t now) override;
+    bool HandleDue() override;
     std::uint64_t Deadline(std::uint64_t now) override;
 
 private:
