@@ -8,13 +8,13 @@ bool Parse(PacketReader& body, AuthReply& reply) { return body.U32(reply.version
 
 bool Parse(PacketReader& body, ServerInfoReply& reply) {
     return body.String(reply.packageName) && body.String(reply.packageVersion) && body.String(reply.userName) &&
-           body.String(reply.hostName) && body.Sample(reply.sampleSpec) && body.String(reply.defaultSinkName) &&
+           body.String(reply.hostName) && body.Sample(reply.sampleFormat) && body.String(reply.defaultSinkName) &&
            body.String(reply.defaultSourceName) && body.U32(reply.cookie);
 }
 
 bool Parse(PacketReader& body, SinkInfoReply& reply) {
     return body.U32(reply.index) && body.String(reply.name) && body.String(reply.description) &&
-           body.Sample(reply.sampleSpec) && body.Map(reply.channelMap) && body.U32(reply.ownerModule) &&
+           body.Sample(reply.sampleFormat) && body.Map(reply.channelMap) && body.U32(reply.ownerModule) &&
            body.Volumes(reply.volume) && body.Boolean(reply.mute);
 }
 

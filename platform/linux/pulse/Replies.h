@@ -29,7 +29,7 @@ struct ServerInfoReply {
     std::string packageVersion;
     std::string userName;
     std::string hostName;
-    SampleSpec sampleSpec;
+    SampleFormat sampleFormat;
     std::string defaultSinkName;
     std::string defaultSourceName;
     std::uint32_t cookie = 0;
@@ -41,7 +41,7 @@ struct SinkInfoReply {
     std::uint32_t index = kInvalidIndex;
     std::string name;
     std::string description;
-    SampleSpec sampleSpec;
+    SampleFormat sampleFormat;
     ChannelMap channelMap;
     std::uint32_t ownerModule = kInvalidIndex;
     ChannelVolumes volume;

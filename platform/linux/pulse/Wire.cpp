@@ -10,7 +10,7 @@ namespace wendrel::pulse {
 namespace {
 
 // The type tags of the values we write or read.
-constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleSpec = 'a', kTagArbitrary = 'x',
+constexpr char kTagString = 't', kTagNullString = 'N', kTagU32 = 'L', kTagSampleFormat = 'a', kTagArbitrary = 'x',
                kTagChannelMap = 'm', kTagVolumes = 'v', kTagProperties = 'P', kTagTrue = '1', kTagFalse = '0';
 
 std::uint32_t Load32(const std::uint8_t* p) {
@@ -127,9 +127,9 @@ bool PacketReader::String(std::string& s, bool* null) {
     return true;
 }
 
-bool PacketReader::Sample(SampleSpec& s) {
+bool PacketReader::Sample(SampleFormat& s) {
     const std::uint8_t* at = nullptr;
-    if (!Tag(kTagSampleSpec) || !Take(6, at)) return false;
+    if (!Tag(kTagSampleFormat) || !Take(6, at)) return false;
     s.format = at[0];
     s.channels = at[1];
     s.rate = Load32(at + 2);

@@ -69,7 +69,7 @@ struct ChannelVolumes {
 };
 
 // A stream's sample format; servers describe their sinks with one.
-struct SampleSpec {
+struct SampleFormat {
     std::uint8_t format = 0;
     std::uint8_t channels = 0;
     std::uint32_t rate = 0;
@@ -107,7 +107,7 @@ public:
     bool U32(std::uint32_t& v);
     // A null string reads as empty, with null set when asked for.
     bool String(std::string& s, bool* null = nullptr);
-    bool Sample(SampleSpec& s);
+    bool Sample(SampleFormat& s);
     bool Map(ChannelMap& m);
     bool Volumes(ChannelVolumes& v);
     bool Boolean(bool& b);

@@ -101,11 +101,11 @@ long ServerPid(Display* d, Window w) {
         (major == 1 && minor < 2))
         return 0;
     // The window's id names its client: the server takes the client bits.
-    XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec wanted{w, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* ids = nullptr;
     long pid = 0;
-    if (xres->queryClientIds(d, 1, &spec, &count, &ids) == Success && ids) {
+    if (xres->queryClientIds(d, 1, &wanted, &count, &ids) == Success && ids) {
         for (long i = 0; i < count && pid <= 0; ++i) pid = xres->getClientPid(&ids[i]);
         xres->clientIdsDestroy(count, ids);
     }

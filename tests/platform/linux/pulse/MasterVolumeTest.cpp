@@ -120,10 +120,10 @@ public:
         ASSERT_EQ(send(client_.get(), b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
     }
 
-    // Describes the sink: index, name, description, sample spec, then its
+    // Describes the sink: index, name, description, sample format, then its
     // channels (map, owner module, volumes) and the mute flag.
     void Describe(std::uint32_t tag, const Body& channels, const char* name = "speakers") {
-        Reply(tag, Body().U32(kSink).Str(name).Str("Speakers").SampleSpec().Append(channels).Boolean(false));
+        Reply(tag, Body().U32(kSink).Str(name).Str("Speakers").SampleFormat().Append(channels).Boolean(false));
     }
     // A stereo sink with both channels at the volume.
     void Describe(std::uint32_t tag, std::uint32_t volume) { Describe(tag, Stereo(volume)); }
@@ -133,7 +133,7 @@ public:
     static Body Mono(std::uint32_t volume) { return Body().Map({kPositionMono}).U32(kInvalidIndex).Volumes({volume}); }
     // The server info naming the default sink.
     static Body ServerInfo(const char* defaultSink) {
-        return Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleSpec().Str(defaultSink).Str("mic").U32(1);
+        return Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleFormat().Str(defaultSink).Str("mic").U32(1);
     }
 
     std::optional<ucred> credentials;
@@ -201,7 +201,7 @@ struct Rig {
         server.Reply(server.Expect(kCommandSetClientName).tag, Body().U32(17));
         Pump();
         server.Reply(server.Expect(kCommandSubscribe).tag);
-        // An answer without its sample spec: the client must drop it and
+        // An answer without its sample format: the client must drop it and
         // ask nothing on its strength; the next one is right.
         server.Reply(server.Expect(kCommandGetServerInfo).tag,
                      Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").U32(0).Str("speakers"));

@@ -36,9 +36,9 @@ void ExpectEveryCutRefused(const Bytes& whole, std::size_t needed) {
     }
 }
 
-// The server info up to its sample spec, and then whole.
+// The server info up to its sample format, and then whole.
 Body Named() { return Body().Str("pulseaudio").Str("16.1").Str("user").Str("host"); }
-Body ServerInfo() { return Named().SampleSpec().Str("alsa_output.pci").Str("alsa_input.pci"); }
+Body ServerInfo() { return Named().SampleFormat().Str("alsa_output.pci").Str("alsa_input.pci"); }
 
 TEST(RepliesTest, ServerInfo) {
     struct Case {
@@ -50,10 +50,10 @@ TEST(RepliesTest, ServerInfo) {
     const Case cases[] = {
         {"as a server of our version sends it, with the channel map of version 15",
          ServerInfo().U32(0x1234).Map({kPositionFrontLeft, kPositionFrontRight}).b, true, "alsa_output.pci"},
-        {"no default sink or source: null strings", Named().SampleSpec().Null().Null().U32(7).b, true, ""},
-        {"without its sample spec", Named().Str("speakers").Str("mic").U32(1).b, false},
-        {"a number where the default sink's name goes", Named().SampleSpec().U32(4).Str("mic").U32(1).b, false},
-        {"the default sink's name runs to the end with no NUL", Named().SampleSpec().Raw({'t', 's', 'p', 'k'}).b,
+        {"no default sink or source: null strings", Named().SampleFormat().Null().Null().U32(7).b, true, ""},
+        {"without its sample format", Named().Str("speakers").Str("mic").U32(1).b, false},
+        {"a number where the default sink's name goes", Named().SampleFormat().U32(4).Str("mic").U32(1).b, false},
+        {"the default sink's name runs to the end with no NUL", Named().SampleFormat().Raw({'t', 's', 'p', 'k'}).b,
          false},
         {"no cookie", ServerInfo().b, false},
     };
@@ -68,7 +68,7 @@ TEST(RepliesTest, ServerInfo) {
     ASSERT_TRUE(ParseBytes(ServerInfo().U32(0x1234).b, info));
     EXPECT_EQ(info.packageName, "pulseaudio");
     EXPECT_EQ(info.hostName, "host");
-    EXPECT_EQ(info.sampleSpec.rate, 48000u);
+    EXPECT_EQ(info.sampleFormat.rate, 48000u);
     EXPECT_EQ(info.defaultSourceName, "alsa_input.pci");
     EXPECT_EQ(info.cookie, 0x1234u);
 
@@ -76,9 +76,9 @@ TEST(RepliesTest, ServerInfo) {
     ExpectEveryCutRefused<ServerInfoReply>(whole, whole.size());
 }
 
-// A sink's description: its index, names and sample spec, then its channels
+// A sink's description: its index, names and sample format, then its channels
 // (map, owner module, volumes) and its mute flag.
-Body Head() { return Body().U32(4).Str("alsa_output.pci").Str("Built-in Audio").SampleSpec(); }
+Body Head() { return Body().U32(4).Str("alsa_output.pci").Str("Built-in Audio").SampleFormat(); }
 Body Sink(const Body& channels, bool mute) { return Head().Append(channels).Boolean(mute); }
 Body Stereo() {
     return Body().Map({kPositionFrontLeft, kPositionFrontRight}).U32(kInvalidIndex).Volumes({0x8000, kVolumeNorm});

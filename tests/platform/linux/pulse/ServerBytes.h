@@ -33,7 +33,7 @@ struct Body {
     }
     Body& Null() { return Raw({'N'}); }
     // 16-bit little-endian samples, two channels, 48000 Hz.
-    Body& SampleSpec() { return Raw({'a', 3, 2, 0, 0, 0xBB, 0x80}); }
+    Body& SampleFormat() { return Raw({'a', 3, 2, 0, 0, 0xBB, 0x80}); }
     Body& Map(std::initializer_list<std::uint8_t> positions) {
         b.push_back('m');
         b.push_back(static_cast<std::uint8_t>(positions.size()));

@@ -80,7 +80,7 @@ Bytes EveryType() {
     U32(b, 4);
     Str(b, "alsa_output.pci");
     b.push_back('N');                                  // no string
-    b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample spec: format, channels, 48000 Hz
+    b.insert(b.end(), {'a', 3, 2, 0, 0, 0xBB, 0x80});  // sample format: format, channels, 48000 Hz
     b.insert(b.end(), {'m', 2, 1, 2});                 // channel map: front-left, front-right
     b.insert(b.end(), {'v', 2});
     Put32(b, 0x8000);
@@ -94,19 +94,19 @@ bool ReadEveryType(const Bytes& b) {
     std::uint32_t n = 0;
     std::string name, none;
     bool isNull = false, yes = false, no = true;
-    SampleSpec spec;
+    SampleFormat sample;
     ChannelMap map;
     ChannelVolumes volumes;
-    if (!(r.U32(n) && r.String(name) && r.String(none, &isNull) && r.Sample(spec) && r.Map(map) && r.Volumes(volumes) &&
-          r.Boolean(yes) && r.Boolean(no)))
+    if (!(r.U32(n) && r.String(name) && r.String(none, &isNull) && r.Sample(sample) && r.Map(map) &&
+          r.Volumes(volumes) && r.Boolean(yes) && r.Boolean(no)))
         return false;
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(name, "alsa_output.pci");
     EXPECT_TRUE(isNull);
     EXPECT_EQ(none, "");
-    EXPECT_EQ(spec.format, 3);
-    EXPECT_EQ(spec.channels, 2);
-    EXPECT_EQ(spec.rate, 48000u);
+    EXPECT_EQ(sample.format, 3);
+    EXPECT_EQ(sample.channels, 2);
+    EXPECT_EQ(sample.rate, 48000u);
     EXPECT_EQ(map.channels, 2);
     EXPECT_EQ(map.position[0], kPositionFrontLeft);
     EXPECT_EQ(map.position[1], kPositionFrontRight);
