@@ -42,7 +42,6 @@ public:
 
     Display* display() const { return dpy_.get(); }
     Window root() const { return root_; }
-    int screen() const { return screen_; }
     Visual* visual() const { return visual_; }
     int depth() const { return depth_; }
     const PixelFormat& pixelFormat() const { return pixelFormat_; }

@@ -83,7 +83,7 @@ void XEmbedTray::SetPicture(const IconImage& icon, const std::string& tip) {
     icon_ = icon;
     tip_ = tip;
     if (!win_) return;
-    XStoreName(x_.display(), win_.get(), tip_.c_str());
+    x_.SetTitle(win_.get(), tip_);
     Draw();
 }
 

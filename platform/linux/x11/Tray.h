@@ -41,7 +41,6 @@ public:
     // Takes the icon out of the tray (the host drops an icon whose window
     // is destroyed).
     void Undock();
-    bool Docked() const { return static_cast<bool>(win_); }
     void SetPicture(const IconImage& icon, const std::string& tip);
 
     Window IconWindow() const { return win_.get(); }
