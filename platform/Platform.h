@@ -72,8 +72,8 @@ enum : std::uint32_t {
 enum : std::uint32_t {
     kKeyShift = 0x04,
     kKeyControl = 0x08,
-    kKeyAlt = 0x1000
-};  // Alt is ours: Win32 has no MK_ bit for it
+    kKeyAlt = 0x1000,  // ours: Win32 has no MK_ bit for Alt
+};
 
 // Hot-key modifiers and keys, with their Win32 values.
 enum : std::uint32_t { kModAlt = 0x0001 };
