@@ -6,6 +6,7 @@
 #include "platform/linux/pulse/MasterVolume.h"
 #include "platform/linux/sni/StatusItem.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace wendrel::plat::lnx {
@@ -15,9 +16,13 @@ namespace wendrel::plat::lnx {
 // wake-up for something else, up to pulse::MasterVolume::kAnswerWaitMs after the
 // write: the socket is then polled for errors only, and read at whatever
 // wakes the loop.  poll still tells of a connection that breaks meanwhile.
+// While a connection attempt is under way the loop also wakes for its
+// deadline, when the next server is tried; idle or connected, it has none.
 class SoundSource final : public EventSource {
 public:
     explicit SoundSource(pulse::MasterVolume& volume) : volume_(volume) {}
+
+    bool HandleDue() override { return volume_.HandleDue(); }
 
     bool PrepareToWait() override {
         volume_.Flush();
@@ -35,7 +40,7 @@ public:
         fds[0] = {fd, static_cast<short>(volume_.PollEvents() & ~readLater_), 0};
         return 1;
     }
-    std::uint64_t Deadline(std::uint64_t) override { return deadline_; }
+    std::uint64_t Deadline(std::uint64_t) override { return std::min(deadline_, volume_.Deadline()); }
     void OnWake(const pollfd* fds, int count) override {
         const short seen = static_cast<short>((count > 0 ? fds[0].revents : 0) | readLater_);
         if (seen) volume_.OnPoll(seen);

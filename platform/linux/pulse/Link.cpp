@@ -2,8 +2,6 @@
 #include "platform/linux/pulse/Link.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,11 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace wendrel::pulse {
 
@@ -52,21 +48,10 @@ ssize_t SendSome(int fd, const std::uint8_t* data, std::size_t size, bool withCr
 
 }  // namespace
 
-// A host name looked up on a thread of its own, so that a slow name server
-// holds nothing up; the thread says it is done through a pipe the loop
-// polls.  Owned jointly: a connection given up before the answer lets the
-// thread finish alone.
-struct Link::Lookup {
-    plat::Fd readEnd, writeEnd;
-    addrinfo* result = nullptr;
-    std::atomic<bool> done{false};
-    ServerAddress address;
-    ~Lookup() {
-        if (result) freeaddrinfo(result);
-    }
-};
-
-Link::Link(Events events) : events_(std::move(events)) {}
+Link::Link(Events events, Clock clock, Resolver resolve)
+    : events_(std::move(events)), clock_(std::move(clock)), resolve_(std::move(resolve)) {
+    if (!clock_) clock_ = plat::MonotonicMs;
+}
 
 Link::~Link() = default;
 
@@ -79,16 +64,31 @@ void Link::Connect(ServerChoice choice) {
 
 void Link::TryNext() {
     while (next_ < choice_.servers.size()) {
+        DropAttempt();
         const ServerAddress a = choice_.servers[next_++];
+        due_ = clock_() + kAttemptMs;
         if (StartConnect(a)) return;
     }
     End();
 }
 
+// Whatever the attempt before had begun goes: its socket, its lookup (whose
+// thread finishes alone), the greeting and what it awaited.
+void Link::DropAttempt() {
+    socket_.Reset();
+    lookup_.reset();
+    connectPending_ = false;
+    credentialsSent_ = false;
+    awaited_.clear();
+    out_.Clear();
+    in_.clear();
+    nextTag_ = 0;
+    state_ = State::Connecting;
+    due_ = plat::kNoDeadline;
+}
+
 // True when the attempt is made: connected already, or under way.
 bool Link::StartConnect(const ServerAddress& a) {
-    socket_.Reset();
-    connectPending_ = false;
     local_ = a.kind == ServerAddress::Kind::Unix;
     sockaddr_storage address{};
     socklen_t length = 0;
@@ -113,30 +113,8 @@ bool Link::StartConnect(const ServerAddress& a) {
             length = sizeof(sockaddr_in6);
         } else {
             // A name: looked up off the loop; the addresses it gives are tried next.
-            auto lookup = std::make_shared<Lookup>();
-            int fds[2];
-            if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-            lookup->readEnd = plat::Fd(fds[0]);
-            lookup->writeEnd = plat::Fd(fds[1]);
-            lookup->address = a;
-            try {
-                std::thread([lookup] {
-                    addrinfo hints{};
-                    hints.ai_family = lookup->address.kind == ServerAddress::Kind::Tcp4   ? AF_INET
-                                      : lookup->address.kind == ServerAddress::Kind::Tcp6 ? AF_INET6
-                                                                                          : AF_UNSPEC;
-                    hints.ai_socktype = SOCK_STREAM;
-                    if (getaddrinfo(lookup->address.where.c_str(), nullptr, &hints, &lookup->result) != 0)
-                        lookup->result = nullptr;
-                    lookup->done.store(true, std::memory_order_release);
-                    const char byte = 0;
-                    [[maybe_unused]] const auto n = write(lookup->writeEnd.get(), &byte, 1);
-                }).detach();
-            } catch (const std::system_error&) {
-                return false;
-            }
-            lookup_ = std::move(lookup);
-            return true;
+            lookup_ = HostLookup::Start(a, resolve_);
+            return lookup_ != nullptr;
         }
     }
     socket_ = plat::Fd(socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -165,51 +143,61 @@ void Link::Connected() {
 void Link::Greet() {
     PacketWriter auth(kCommandAuth);
     auth.U32(kProtocolVersion).Arbitrary(choice_.cookie.data(), choice_.cookie.size());
-    Queue(auth, [this](bool ok, PacketReader& body) {
-        AuthReply server;
-        if (!ok || !Parse(body, server) || server.Version() < kMinServerVersion) {
-            End();
-            return;
-        }
-        // What mixers show of us, as every client tells it.
-        const std::string pid = std::to_string(getpid());
-        PacketWriter name(kCommandSetClientName);
-        name.Properties({{"application.name", "Wendrel"},
-                         {"application.icon_name", "audio-volume-high"},
-                         {"application.process.id", pid.c_str()},
-                         {"application.process.binary", "wendrel"}});
-        // Its answer (our client's index) tells us nothing we need.
-        Queue(name, [this](bool named, PacketReader&) {
+    Queue(
+        auth, [this](bool ok, PacketReader& body) { OnAuthorized(ok, body); }, false);
+}
+
+void Link::OnAuthorized(bool ok, PacketReader& body) {
+    AuthReply server;
+    if (!ok || !Parse(body, server) || server.Version() < kMinServerVersion) {
+        End();
+        return;
+    }
+    // What mixers show of us, as every client tells it.
+    const std::string pid = std::to_string(getpid());
+    PacketWriter name(kCommandSetClientName);
+    name.Properties({{"application.name", "Wendrel"},
+                     {"application.icon_name", "audio-volume-high"},
+                     {"application.process.id", pid.c_str()},
+                     {"application.process.binary", "wendrel"}});
+    // Its answer (our client's index) tells us nothing we need.
+    Queue(
+        name,
+        [this](bool named, PacketReader&) {
             if (!named) {
                 End();
                 return;
             }
             state_ = State::Ready;
+            due_ = plat::kNoDeadline;
             if (events_.ready) events_.ready();
-        });
-    });
+        },
+        false);
 }
 
 void Link::Send(PacketWriter& request, Reply reply) {
-    if (state_ == State::Ready) Queue(request, std::move(reply));
+    if (state_ == State::Ready) Queue(request, std::move(reply), false);
 }
 
-void Link::Queue(PacketWriter& request, Reply reply) {
-    const std::uint32_t tag = nextTag_++;
-    request.SetTag(tag);
-    const std::vector<std::uint8_t>& bytes = request.Bytes();
-    // The first bytes on a Unix socket carry our credentials.
-    const bool first = out_.empty() && awaited_.empty() && tag == 0;
-    out_.insert(out_.end(), bytes.begin(), bytes.end());
-    awaited_.emplace_back(tag, std::move(reply));
-    if (first && local_) {
-        const ssize_t n = SendSome(socket_.get(), out_.data(), out_.size(), true);
-        if (n < 0) {
-            End();
-            return;
-        }
-        outSent_ = static_cast<std::size_t>(n);
+void Link::SendAhead(PacketWriter& request, Reply reply) {
+    if (state_ == State::Ready) Queue(request, std::move(reply), true);
+}
+
+void Link::Queue(PacketWriter& request, Reply reply, bool ahead) {
+    // Past a limit the server is not taking what we send: it is left, and
+    // holds nothing more of ours.
+    if (awaited_.size() >= kMaxAwaited) {
+        End();
+        return;
     }
+    const std::uint32_t tag = nextTag_++;
+    if (nextTag_ == kEventTag) nextTag_ = 0;
+    request.SetTag(tag);
+    if (!(ahead ? out_.PutAhead(request.Bytes()) : out_.Append(request.Bytes()))) {
+        End();
+        return;
+    }
+    awaited_.emplace_back(tag, std::move(reply));
     // The greeting goes at once; other requests wait for a flush (the
     // step's own, or the loop's before it sleeps), so that those of one
     // step go out in one write.
@@ -218,47 +206,40 @@ void Link::Queue(PacketWriter& request, Reply reply) {
 
 void Link::Flush() {
     if (state_ == State::Ended || state_ == State::Connecting) return;
-    while (outSent_ < out_.size()) {
-        const ssize_t n = SendSome(socket_.get(), out_.data() + outSent_, out_.size() - outSent_, false);
+    while (!out_.Empty()) {
+        // The first bytes on a Unix socket carry our credentials.
+        const ssize_t n = SendSome(socket_.get(), out_.Unsent(), out_.UnsentSize(), local_ && !credentialsSent_);
         if (n < 0) {
             End();
             return;
         }
         if (n == 0) return;  // the socket is full: the rest goes when poll says it may
-        outSent_ += static_cast<std::size_t>(n);
+        credentialsSent_ = true;
+        out_.Sent(static_cast<std::size_t>(n));
     }
-    out_.clear();
-    outSent_ = 0;
 }
 
-int Link::PollFd() const { return lookup_ ? lookup_->readEnd.get() : socket_.get(); }
+int Link::PollFd() const { return lookup_ ? lookup_->PollFd() : socket_.get(); }
 
 short Link::PollEvents() const {
     if (lookup_) return POLLIN;
     if (socket_.get() < 0) return 0;
     if (connectPending_) return POLLOUT;
-    return static_cast<short>(POLLIN | (outSent_ < out_.size() ? POLLOUT : 0));
+    return static_cast<short>(POLLIN | (out_.Empty() ? 0 : POLLOUT));
+}
+
+std::uint64_t Link::Deadline() const { return due_; }
+
+bool Link::HandleDue() {
+    if (due_ == plat::kNoDeadline || clock_() < due_) return false;
+    // This server did not become ready in time: the next one is tried.
+    TryNext();
+    return true;
 }
 
 void Link::OnPoll(short revents) {
     if (lookup_) {
-        if (!lookup_->done.load(std::memory_order_acquire)) return;
-        // The addresses found go before the servers still to try.
-        std::vector<ServerAddress> found;
-        for (const addrinfo* ai = lookup_->result; ai; ai = ai->ai_next) {
-            char text[INET6_ADDRSTRLEN] = {};
-            const void* raw =
-                ai->ai_family == AF_INET6
-                    ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr)
-                    : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
-            if (!inet_ntop(ai->ai_family, raw, text, sizeof text)) continue;
-            found.push_back({ai->ai_family == AF_INET6 ? ServerAddress::Kind::Tcp6 : ServerAddress::Kind::Tcp4, text,
-                             lookup_->address.port});
-        }
-        lookup_.reset();
-        choice_.servers.insert(choice_.servers.begin() + static_cast<std::ptrdiff_t>(next_), found.begin(),
-                               found.end());
-        TryNext();
+        OnLookupDone();
         return;
     }
     if (socket_.get() < 0) return;
@@ -268,7 +249,6 @@ void Link::OnPoll(short revents) {
         socklen_t size = sizeof error;
         connectPending_ = false;
         if (getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-            socket_.Reset();
             TryNext();
             return;
         }
@@ -276,15 +256,27 @@ void Link::OnPoll(short revents) {
         return;
     }
     if (revents & POLLOUT) Flush();
-    if (revents & (POLLIN | POLLHUP | POLLERR)) Receive();
+    if (state_ != State::Ended && (revents & (POLLIN | POLLHUP | POLLERR))) Receive();
+}
+
+void Link::OnLookupDone() {
+    std::optional<std::vector<ServerAddress>> found = lookup_->Result();
+    if (!found) return;
+    lookup_.reset();
+    // The addresses found go before the servers still to try.
+    choice_.servers.insert(choice_.servers.begin() + static_cast<std::ptrdiff_t>(next_), found->begin(), found->end());
+    TryNext();
 }
 
 void Link::Receive() {
     std::uint8_t chunk[4096];
-    for (;;) {
+    // A server that sends faster than we read is read a piece at a time:
+    // what is left stays in the socket, and poll says so again.
+    for (std::size_t taken = 0; taken < kMaxReadPerPoll;) {
         const ssize_t n = recv(socket_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
             in_.insert(in_.end(), chunk, chunk + n);
+            taken += static_cast<std::size_t>(n);
             if (static_cast<std::size_t>(n) < sizeof chunk) break;
             continue;
         }
@@ -335,14 +327,8 @@ void Link::Dispatch(const std::uint8_t* data, std::size_t size) {
 
 void Link::End() {
     if (state_ == State::Ended) return;
+    DropAttempt();
     state_ = State::Ended;
-    socket_.Reset();
-    lookup_.reset();
-    connectPending_ = false;
-    awaited_.clear();
-    out_.clear();
-    outSent_ = 0;
-    in_.clear();
     if (events_.ended) events_.ended();
 }
 

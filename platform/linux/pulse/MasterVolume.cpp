@@ -13,9 +13,8 @@ bool MasterVolume::Read(plat::VolumeLevel& level) {
 
 bool MasterVolume::Write(std::uint32_t word) {
     // Every step reads before it writes, and that read has just sought the
-    // server: a second try within the same step would only repeat it.  Only
-    // a write with no connection ever made starts one.
-    if (!link_) Connect();
+    // server; this one is for a write with no read before it.
+    Connect();
     if (!Ready() || !sinkDescribed_) {
         cache_.Hold(word);
         return true;
@@ -40,17 +39,36 @@ bool MasterVolume::Ready() const { return link_ && link_->GetState() == Link::St
 
 void MasterVolume::Connect() {
     if (link_ && link_->GetState() != Link::State::Ended) return;
+    // Sought again only so often: an attempt may cost Link::kAttemptMs for
+    // each server of the list, and a server left for what it did would
+    // otherwise be met again at every notch.
+    const std::uint64_t now = clock_();
+    if (triedMs_ && now - *triedMs_ < kRetryMs) return;
+    triedMs_ = now;
     ForgetSink();
-    sinkQueryTags_.clear();  // the old connection's requests died with it
+    serverAsked_ = sinkAsked_ = {};  // the old connection's questions died with it
     writing_ = false;
     Link::Events events;
     events.ready = [this] { OnReady(); };
-    // The server went away (or never was there).  The dead connection is
-    // replaced by the next read or write, outside its own callbacks.
-    events.ended = [this] { ForgetSink(); };
+    // The server went away (or never was there, or was left).  The dead
+    // connection is replaced by a later read or write, outside its own
+    // callbacks.
+    events.ended = [this] { OnEnded(); };
     events.event = [this](const SubscribeEvent& event) { OnEvent(event); };
-    link_ = std::make_unique<Link>(std::move(events));
+    link_ = std::make_unique<Link>(std::move(events), clock_);
     link_->Connect(servers_());
+}
+
+void MasterVolume::OnEnded() {
+    // A word the server may not have taken is kept for the next one, as a
+    // step made while no server is there would be.
+    if (waiting_)
+        cache_.Hold(*waiting_);
+    else if (writing_)
+        cache_.Hold(written_);
+    writing_ = false;
+    serverAsked_ = sinkAsked_ = {};
+    ForgetSink();
 }
 
 void MasterVolume::ForgetSink() {
@@ -86,16 +104,27 @@ void MasterVolume::OnEvent(const SubscribeEvent& event) {
     // Neither does a change while a fresh description is on its way: the
     // server sends in order, so a change it told of before that answer was
     // made before the answer, and the answer shows it.
-    if (!sinkQueryTags_.empty() && cache_.Fresh(sinkQueryTags_.back())) return;
+    if (sinkAsked_.onItsWay && cache_.Fresh(sinkQueryTag_)) return;
     QuerySink();
 }
 
 void MasterVolume::QueryServer() {
+    if (!Ready()) return;
+    if (std::exchange(serverAsked_.onItsWay, true)) {
+        serverAsked_.again = true;
+        return;
+    }
     PacketWriter query(kCommandGetServerInfo);
-    link_->Send(query, [this](bool ok, PacketReader& body) {
-        ServerInfoReply info;
-        if (ok && Parse(body, info)) OnServer(info);
-    });
+    link_->Send(query, [this](bool ok, PacketReader& body) { OnServerAnswer(ok, body); });
+}
+
+void MasterVolume::OnServerAnswer(bool ok, PacketReader& body) {
+    const bool again = std::exchange(serverAsked_, {}).again;
+    ServerInfoReply info;
+    if (ok && Parse(body, info)) OnServer(info);
+    // What was told while this answer was on its way is asked about now,
+    // unless the answer has already asked.
+    if (again && !serverAsked_.onItsWay) QueryServer();
 }
 
 void MasterVolume::OnServer(const ServerInfoReply& info) {
@@ -104,22 +133,28 @@ void MasterVolume::OnServer(const ServerInfoReply& info) {
         ForgetSink();
         sinkName_ = info.defaultSinkName;
     }
-    if (!sinkName_.empty()) QuerySink();
+    QuerySink();
 }
 
 void MasterVolume::QuerySink() {
-    if (!Ready()) return;
+    if (!Ready() || sinkName_.empty()) return;
+    if (std::exchange(sinkAsked_.onItsWay, true)) {
+        // The answer on its way may be about another sink, or from before
+        // our newest write: it is asked again once that answer is in.
+        sinkAsked_.again = true;
+        return;
+    }
+    sinkQueryTag_ = cache_.QueryTag();
     PacketWriter query(kCommandGetSinkInfo);
     query.U32(kInvalidIndex).String(sinkName_.c_str());
-    sinkQueryTags_.push_back(cache_.QueryTag());
-    link_->Send(query, [this](bool ok, PacketReader& body) {
-        if (sinkQueryTags_.empty()) return;
-        // Each answer, refused or not, is the answer to the oldest question.
-        const std::uint64_t tag = sinkQueryTags_.front();
-        sinkQueryTags_.pop_front();
-        SinkInfoReply sink;
-        if (ok && Parse(body, sink)) OnSink(tag, sink);
-    });
+    link_->Send(query, [this](bool ok, PacketReader& body) { OnSinkAnswer(ok, body); });
+}
+
+void MasterVolume::OnSinkAnswer(bool ok, PacketReader& body) {
+    const bool again = std::exchange(sinkAsked_, {}).again;
+    SinkInfoReply sink;
+    if (ok && Parse(body, sink)) OnSink(sinkQueryTag_, sink);
+    if (again && !sinkAsked_.onItsWay) QuerySink();
 }
 
 void MasterVolume::OnSink(std::uint64_t tag, const SinkInfoReply& sink) {
@@ -153,10 +188,14 @@ void MasterVolume::Send(std::uint32_t word) {
     PacketWriter write(kCommandSetSinkVolume);
     write.U32(sinkIndex_).String(nullptr).Volumes(VolumeFromWord(word, layout_));
     writing_ = true;
+    written_ = word;
     writeSeenMs_.reset();
-    link_->Send(write, [this](bool ok, PacketReader&) { OnWritten(ok); });
-    // What the sink shows after the write is asked right behind it, in the
-    // same round trip: the write's own change event then needs no question.
+    // Ahead of the questions still waiting to go out: a server slow to read
+    // takes the step before anything it was asked.
+    link_->SendAhead(write, [this](bool ok, PacketReader&) { OnWritten(ok); });
+    // What the sink shows after the write is asked in the same round trip
+    // (or once the question on its way is answered): the write's own change
+    // event then needs no question.
     QuerySink();
 }
 

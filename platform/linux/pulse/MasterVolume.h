@@ -7,9 +7,17 @@
 // one that hangs leaves the level as our own steps made it, and when it
 // answers again it gets the level the last step reached.
 //
-// The connection is opened by the first read or write, and again by the
-// first read after the server went away, never by a timer: a program whose
-// server is gone sleeps just as soundly as one whose server is there.
+// However fast the server sends events, at most one question of each kind
+// (the server's info, the sink's) is on its way: an event while one is
+// only says to ask again once it is answered.  A write goes ahead of the
+// questions still waiting to go out.
+//
+// The connection is opened by the first read or write, and again by a read
+// or write after the server went away, at most once every kRetryMs, never
+// by a timer: a program whose server is gone sleeps just as soundly as one
+// whose server is there.  The newest word stepped meanwhile is kept, across
+// servers that do not answer in time and whole rounds of the list, until a
+// server is ready and the sink it was stepped from described.
 #pragma once
 
 #include "platform/Platform.h"
@@ -19,7 +27,6 @@
 #include "platform/linux/pulse/SinkWord.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,9 +41,13 @@ public:
     // has not seen: set elsewhere, a new default sink's level learnt, or a
     // server answer that differs from the word written; never for the
     // program's own Write, nor for the server's echo of it.  servers says
-    // where the server is, each time one is sought.
-    MasterVolume(std::function<void()> changed, std::function<ServerChoice()> servers)
-        : changed_(std::move(changed)), servers_(std::move(servers)) {}
+    // where the server is, each time one is sought; clock is the one the
+    // loop's deadlines are on.
+    MasterVolume(std::function<void()> changed, std::function<ServerChoice()> servers, Clock clock = plat::MonotonicMs)
+        : changed_(std::move(changed)), servers_(std::move(servers)), clock_(std::move(clock)) {}
+
+    // How soon after one connection attempt input may start another.
+    static constexpr std::uint64_t kRetryMs = 3000;
     MasterVolume(const MasterVolume&) = delete;
     MasterVolume& operator=(const MasterVolume&) = delete;
 
@@ -56,6 +67,10 @@ public:
     void OnPoll(short revents) {
         if (link_) link_->OnPoll(revents);
     }
+    // While a connection attempt is under way, when it is given up for the
+    // next server (see Link); kNoDeadline otherwise.
+    std::uint64_t Deadline() const { return link_ ? link_->Deadline() : plat::kNoDeadline; }
+    bool HandleDue() { return link_ && link_->HandleDue(); }
     // How long the loop may leave the connection's input unread, in ms, at
     // nowMs; -1: read it as soon as it comes.  The answers to our newest
     // write tell nothing the step has not already shown (the level it
@@ -74,10 +89,13 @@ private:
     bool Ready() const;
     void ForgetSink();
     void OnReady();
+    void OnEnded();
     void OnEvent(const SubscribeEvent& event);
     void QueryServer();
+    void OnServerAnswer(bool ok, PacketReader& body);
     void OnServer(const ServerInfoReply& info);
     void QuerySink();
+    void OnSinkAnswer(bool ok, PacketReader& body);
     // A sink's description, answering the question sent with this tag.
     void OnSink(std::uint64_t tag, const SinkInfoReply& sink);
     // The described default sink is to get this word.
@@ -89,6 +107,8 @@ private:
 
     std::function<void()> changed_;
     std::function<ServerChoice()> servers_;
+    Clock clock_;
+    std::optional<std::uint64_t> triedMs_;  // when the last connection attempt began
     LevelCache cache_;
     // The default sink as the server last named it ("" while not known),
     // and once described, its index and channel layout.
@@ -96,10 +116,18 @@ private:
     bool sinkDescribed_ = false;
     std::uint32_t sinkIndex_ = kInvalidIndex;
     ChannelMap layout_{};
-    std::deque<std::uint64_t> sinkQueryTags_;  // one per description asked for, oldest first
+    // A question on its way, and whether something told since asks for a
+    // fresh answer; a sink question carries the cache's tag.
+    struct Asked {
+        bool onItsWay = false;
+        bool again = false;
+    };
+    Asked serverAsked_, sinkAsked_;
+    std::uint64_t sinkQueryTag_ = 0;
     // One write at a time is on its way; steps meanwhile leave only the
     // newest word, sent once the server has taken the one before.
     bool writing_ = false;
+    std::uint32_t written_ = 0;  // the word on its way
     std::optional<std::uint32_t> waiting_;
     std::optional<std::uint64_t> writeSeenMs_;  // when AnswerWaitMs first saw the write on its way
     std::unique_ptr<Link> link_;                // last: its callbacks touch the members above

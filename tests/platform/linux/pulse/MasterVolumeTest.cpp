@@ -4,222 +4,26 @@
 // server that goes away or talks nonsense.  Nothing here waits: every read
 // and write is on non-blocking sockets within this process.
 #include "platform/linux/pulse/MasterVolume.h"
-#include "tests/platform/linux/pulse/ServerBytes.h"
+#include "tests/platform/linux/pulse/VolumeRig.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace wendrel::pulse {
 namespace {
-
-using plat::Fd;
 
 using plat::VolumeLevel;
 
 using test::Body;
 using test::Bytes;
-
-constexpr std::uint32_t kSink = 4;
-
-struct Request {
-    std::uint32_t command = 0, tag = 0;
-    Bytes body;  // the values after the tag
-};
-
-// One listening socket and the one connection it takes.
-class FakeServer {
-public:
-    FakeServer() {
-        char dir[] = "/tmp/wendrel-pulse-XXXXXX";
-        folder_ = mkdtemp(dir);
-        path_ = folder_ + "/native";
-        listener_ = Fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strcpy(a.sun_path, path_.c_str());
-        if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_.get(), 4) != 0)
-            ADD_FAILURE() << "cannot listen on " << path_;
-    }
-    ~FakeServer() {
-        unlink(path_.c_str());
-        rmdir(folder_.c_str());
-    }
-    ServerChoice Choice() const { return {{{ServerAddress::Kind::Unix, path_}}, {}}; }
-
-    bool Accept() {
-        client_ = Fd(accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        in_.clear();
-        const int on = 1;
-        setsockopt(client_.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-        return client_.get() >= 0;
-    }
-    void Close() { client_.Reset(); }
-
-    // The next whole request the client has sent, if any.
-    std::optional<Request> Next() {
-        for (;;) {
-            std::uint8_t chunk[4096];
-            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-            iovec iov{chunk, sizeof chunk};
-            msghdr msg{};
-            msg.msg_iov = &iov;
-            msg.msg_iovlen = 1;
-            msg.msg_control = control;
-            msg.msg_controllen = sizeof control;
-            const ssize_t n = recvmsg(client_.get(), &msg, MSG_DONTWAIT);
-            if (n <= 0) break;
-            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
-                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS && !credentials) {
-                    ucred u;
-                    std::memcpy(&u, CMSG_DATA(c), sizeof u);
-                    credentials = u;
-                }
-            in_.insert(in_.end(), chunk, chunk + n);
-        }
-        FrameHeader h;
-        if (in_.size() < kFrameHeaderSize || !ReadFrameHeader(in_.data(), h) ||
-            in_.size() < kFrameHeaderSize + h.length)
-            return std::nullopt;
-        Bytes payload(in_.begin() + kFrameHeaderSize, in_.begin() + kFrameHeaderSize + h.length);
-        in_.erase(in_.begin(), in_.begin() + kFrameHeaderSize + h.length);
-        Request r;
-        PacketReader reader(payload.data(), payload.size());
-        reader.U32(r.command);
-        reader.U32(r.tag);
-        r.body.assign(payload.begin() + 10, payload.end());
-        return r;
-    }
-    // The next request, which must be of this command.
-    Request Expect(std::uint32_t command) {
-        const auto r = Next();
-        if (!r) {
-            ADD_FAILURE() << "no request, expected command " << command;
-            return {};
-        }
-        EXPECT_EQ(r->command, command);
-        return *r;
-    }
-
-    void Reply(std::uint32_t tag, const Body& values = {}) { Send(kCommandReply, tag, values); }
-    void Refuse(std::uint32_t tag) { Send(kCommandError, tag, Body().U32(5)); }  // no such entity
-    void Event(std::uint32_t type, std::uint32_t index) {
-        Send(kCommandSubscribeEvent, 0xFFFFFFFF, Body().U32(type).U32(index));
-    }
-    void SendRaw(const Bytes& b) {
-        ASSERT_EQ(send(client_.get(), b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size()));
-    }
-
-    // Describes the sink: index, name, description, sample format, then its
-    // channels (map, owner module, volumes) and the mute flag.
-    void Describe(std::uint32_t tag, const Body& channels, const char* name = "speakers") {
-        Reply(tag, Body().U32(kSink).Str(name).Str("Speakers").SampleFormat().Append(channels).Boolean(false));
-    }
-    // A stereo sink with both channels at the volume.
-    void Describe(std::uint32_t tag, std::uint32_t volume) { Describe(tag, Stereo(volume)); }
-    static Body Stereo(std::uint32_t volume) {
-        return Body().Map({kPositionFrontLeft, kPositionFrontRight}).U32(kInvalidIndex).Volumes({volume, volume});
-    }
-    static Body Mono(std::uint32_t volume) { return Body().Map({kPositionMono}).U32(kInvalidIndex).Volumes({volume}); }
-    // The server info naming the default sink.
-    static Body ServerInfo(const char* defaultSink) {
-        return Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").SampleFormat().Str(defaultSink).Str("mic").U32(1);
-    }
-
-    std::optional<ucred> credentials;
-
-private:
-    void Send(std::uint32_t command, std::uint32_t tag, const Body& values) {
-        Body frame;
-        const std::size_t length = 10 + values.b.size();
-        frame.Put32(static_cast<std::uint32_t>(length)).Put32(0xFFFFFFFF).Put32(0).Put32(0).Put32(0);
-        frame.U32(command).U32(tag);
-        frame.b.insert(frame.b.end(), values.b.begin(), values.b.end());
-        SendRaw(frame.b);
-    }
-
-    std::string folder_, path_;
-    Fd listener_, client_;
-    Bytes in_;
-};
-
-// The volumes a write carries, both channels.
-std::uint32_t WrittenVolume(const Request& r) {
-    PacketReader body(r.body.data(), r.body.size());
-    std::uint32_t index = 0;
-    std::string name;
-    bool noName = false;
-    ChannelVolumes v;
-    EXPECT_TRUE(body.U32(index) && body.String(name, &noName) && body.Volumes(v));
-    EXPECT_EQ(index, kSink);
-    EXPECT_TRUE(noName);
-    EXPECT_EQ(v.channels, 2);
-    EXPECT_EQ(v.value[0], v.value[1]);
-    return v.value[0];
-}
-
-// A client and the server it talks to, and how often the client said the
-// level changed.
-struct Rig {
-    // A turn of the loop: what poll would hand the connection (whatever is
-    // there to read, and room to write), then the flush before it sleeps.
-    void Pump() {
-        volume.OnPoll(POLLIN | POLLOUT);
-        volume.Flush();
-    }
-    // A step, as the loop takes one: the write, then the flush.
-    void Step(std::uint32_t both) { StepTo(both | (both << 16)); }
-    void StepTo(std::uint32_t word) {
-        volume.Write(word);
-        volume.Flush();
-    }
-
-    // Connects and answers the greeting, the subscription and the two
-    // questions that make the sink's level known.
-    void Serve(std::uint32_t sinkVolume, bool mono = false) {
-        VolumeLevel level;
-        EXPECT_FALSE(volume.Read(level));  // the first read starts the connection
-        ASSERT_TRUE(server.Accept());
-        const Request auth = server.Expect(kCommandAuth);
-        PacketReader body(auth.body.data(), auth.body.size());
-        std::uint32_t version = 0;
-        ASSERT_TRUE(body.U32(version));
-        EXPECT_EQ(version & kVersionMask, kProtocolVersion);
-        EXPECT_EQ(version & ~kVersionMask, 0u) << "no shared memory offered";
-        server.Reply(auth.tag, Body().U32(kProtocolVersion));
-        Pump();
-        server.Reply(server.Expect(kCommandSetClientName).tag, Body().U32(17));
-        Pump();
-        server.Reply(server.Expect(kCommandSubscribe).tag);
-        // An answer without its sample format: the client must drop it and
-        // ask nothing on its strength; the next one is right.
-        server.Reply(server.Expect(kCommandGetServerInfo).tag,
-                     Body().Str("pulseaudio").Str("16.1").Str("u").Str("h").U32(0).Str("speakers"));
-        Pump();
-        EXPECT_FALSE(server.Next()) << "a malformed answer asked for nothing";
-        server.Event(kFacilityServer | kEventChange, 0);
-        Pump();
-        server.Reply(server.Expect(kCommandGetServerInfo).tag, FakeServer::ServerInfo("speakers"));
-        Pump();
-        const std::uint32_t tag = server.Expect(kCommandGetSinkInfo).tag;
-        server.Describe(tag, mono ? FakeServer::Mono(sinkVolume) : FakeServer::Stereo(sinkVolume));
-        Pump();
-    }
-
-    FakeServer server;
-    int changes = 0;
-    MasterVolume volume{[this] { ++changes; }, [this] { return server.Choice(); }};
-};
+using test::FakeServer;
+using test::kSink;
+using test::Request;
+using test::Rig;
+using test::WrittenVolume;
 
 class MasterVolumeTest : public ::testing::Test, protected Rig {};
 
@@ -238,13 +42,14 @@ TEST_F(MasterVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromThe
 // A server that does not answer (stopped, busy) holds nothing up: each step
 // goes on from the one before, only one write is on its way at a time, and
 // once the server answers it gets the level the last step reached.  Each
-// write goes with the question of what the sink shows after it.
+// write goes with the question of what the sink shows after it, unless one
+// is on its way: that is asked again once it is answered.
 TEST_F(MasterVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
     Serve(0x8000);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
     EXPECT_EQ(WrittenVolume(first), WordToPulse(0x1000));
-    server.Expect(kCommandGetSinkInfo);
+    const Request askedWithFirst = server.Expect(kCommandGetSinkInfo);
     for (std::uint32_t w : {0x2000u, 0x3000u, 0x4000u}) Step(w);
     VolumeLevel level;
     ASSERT_TRUE(volume.Read(level));
@@ -255,8 +60,13 @@ TEST_F(MasterVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritte
     server.Reply(first.tag);
     Pump();
     EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x4000));
+    EXPECT_FALSE(server.Next()) << "one question of the sink on its way at a time";
+    server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
+    Pump();
     server.Expect(kCommandGetSinkInfo);
     EXPECT_FALSE(server.Next());
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, 0x4000u | (0x4000u << 16)) << "the answer from before the newest write is old news";
 }
 
 // A write's echo needs no question of its own while the one asked with the
@@ -275,9 +85,9 @@ TEST_F(MasterVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
     server.Reply(first.tag);
     Pump();
     EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
-    const Request askedWithSecond = server.Expect(kCommandGetSinkInfo);
     server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
     Pump();
+    const Request askedWithSecond = server.Expect(kCommandGetSinkInfo);
     VolumeLevel level;
     ASSERT_TRUE(volume.Read(level));
     EXPECT_EQ(level.word, 0x2000u | (0x2000u << 16));
@@ -354,6 +164,7 @@ TEST_F(MasterVolumeTest, AServerThatGoesAwayOrTalksNonsenseIsLeftAndFoundAgain) 
             server.SendRaw(c.bytes);
         Pump();
         VolumeLevel level;
+        now += MasterVolume::kRetryMs;
         EXPECT_FALSE(volume.Read(level));  // forgotten, and a new connection started
         EXPECT_GE(volume.PollFd(), 0);
         Step(0x1000);  // held, not lost: no sink known to take it

@@ -1,0 +1,142 @@
+// The volume against a server that floods us, stops reading, takes us past
+// a limit, or is not ready in time: what we hold stays bounded, the step's
+// write goes out before anything else we asked, and the newest word reaches
+// the first server that is ready.  On a virtual clock; nothing waits.
+#include "platform/linux/pulse/MasterVolume.h"
+#include "tests/platform/linux/pulse/VolumeRig.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace wendrel::pulse {
+namespace {
+
+using plat::VolumeLevel;
+using test::Body;
+using test::FakeServer;
+using test::kSink;
+using test::Request;
+using test::Rig;
+using test::WrittenVolume;
+
+class HostileServerTest : public ::testing::Test, protected Rig {
+protected:
+    // How many requests of each command the client has sent so far.
+    std::map<std::uint32_t, int> Requests() {
+        std::map<std::uint32_t, int> seen;
+        while (const auto r = server.Next()) ++seen[r->command];
+        return seen;
+    }
+};
+
+// However many events come, one question of each kind is on its way; the
+// rest only ask again once it is answered.  A step still writes at once.
+TEST_F(HostileServerTest, AFloodOfEventsAsksOneQuestionOfEachKindAndAStepStillGoesOut) {
+    Serve(0x8000);
+    for (int round = 0; round < 20; ++round) {
+        server.Flood({{kFacilityServer | kEventChange, 0}, {kFacilitySink | kEventChange, kSink}}, 500);
+        Pump();
+    }
+    Step(0x1000);
+    EXPECT_EQ(Requests(), (std::map<std::uint32_t, int>{
+                              {kCommandGetServerInfo, 1}, {kCommandGetSinkInfo, 1}, {kCommandSetSinkVolume, 1}}));
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level)) << "the server is kept: it asked for nothing beyond our limits";
+    EXPECT_EQ(level.word, 0x1000u | (0x1000u << 16));
+}
+
+TEST_F(HostileServerTest, TheAnswersToAFloodAskEachQuestionOnceMore) {
+    Serve(0x8000);
+    server.Event(kFacilityServer | kEventChange, 0);
+    Pump();
+    const Request info = server.Expect(kCommandGetServerInfo);
+    server.Flood({{kFacilityServer | kEventChange, 0}}, 100);
+    server.Reply(info.tag, FakeServer::ServerInfo("speakers"));
+    Pump();
+    // The answer asks for the sink; the events since ask for the server again.
+    EXPECT_EQ(Requests(), (std::map<std::uint32_t, int>{{kCommandGetServerInfo, 1}, {kCommandGetSinkInfo, 1}}));
+}
+
+// A question that waits to go out (the server has not taken it yet) does not
+// hold back a step: the write goes first, its question behind.
+TEST_F(HostileServerTest, AStepsWriteGoesAheadOfQuestionsWaitingToGoOut) {
+    Serve(0x8000);
+    server.Event(kFacilityServer | kEventChange, 0);
+    volume.OnPoll(POLLIN);  // the event's question is queued, not yet flushed
+    Step(0x1000);
+    EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x1000));
+    server.Expect(kCommandGetServerInfo);
+    server.Expect(kCommandGetSinkInfo);
+    EXPECT_FALSE(server.Next());
+}
+
+// A default sink whose name would make our question longer than we let wait
+// to go out: the server is left, the next input seeks a server again only
+// once kRetryMs has passed since the last attempt, and the step the server
+// had not taken is written to the server found then.
+TEST_F(HostileServerTest, AServerThatTakesUsPastALimitIsLeftAndSoughtAgainAfterAWhile) {
+    Serve(0x8000);
+    Step(0x1000);
+    server.Expect(kCommandSetSinkVolume);  // never answered
+    server.Describe(server.Expect(kCommandGetSinkInfo).tag, WordToPulse(0x1000));
+    now = 1000;
+    server.Event(kFacilityServer | kEventChange, 0);
+    Pump();
+    const std::string huge(OutQueue::kMaxBytes, 's');
+    server.Reply(server.Expect(kCommandGetServerInfo).tag, FakeServer::ServerInfo(huge.c_str()));
+    Pump();
+    Pump();  // a frame longer than one poll reads
+    EXPECT_EQ(volume.PollFd(), -1) << "left";
+
+    VolumeLevel level;
+    now = MasterVolume::kRetryMs - 1;
+    EXPECT_FALSE(volume.Read(level));
+    EXPECT_EQ(volume.PollFd(), -1) << "too soon after the last attempt";
+    now = MasterVolume::kRetryMs;
+    Serve(0x8000);  // its first read connects
+    EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x1000));
+}
+
+// Steps made while no server is ready keep the newest word, across a server
+// that is not ready in time and across a whole round of the list that
+// failed; it is written once a server is ready and the sink described.
+TEST(KeptWordTest, TheNewestWordIsWrittenOnceAServerIsReached) {
+    struct Case {
+        const char* what;
+        bool silentFirst;  // a server that never greets heads the list
+    };
+    const Case cases[] = {{"past a server that never greets", true}, {"after a whole round failed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer silent;
+        Rig rig;
+        rig.Serve(0x8000);
+        rig.server.Close();
+        rig.Pump();
+        rig.now += MasterVolume::kRetryMs;
+        if (c.silentFirst) {
+            rig.before = silent.Choice().servers;
+            rig.Step(0x1000);
+            rig.Step(0x2000);
+            ASSERT_EQ(rig.volume.Deadline(), rig.now + Link::kAttemptMs);
+            rig.now = rig.volume.Deadline();
+            EXPECT_TRUE(rig.volume.HandleDue());
+        } else {
+            rig.away = true;
+            rig.Step(0x1000);  // the round fails at once
+            EXPECT_EQ(rig.volume.PollFd(), -1);
+            rig.away = false;
+            rig.Step(0x2000);  // too soon to seek again: kept
+            EXPECT_EQ(rig.volume.PollFd(), -1);
+            rig.now += MasterVolume::kRetryMs;
+        }
+        rig.Serve(0x8000);
+        EXPECT_EQ(WrittenVolume(rig.server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
+        EXPECT_EQ(rig.volume.Deadline(), plat::kNoDeadline);
+    }
+}
+
+}  // namespace
+}  // namespace wendrel::pulse
