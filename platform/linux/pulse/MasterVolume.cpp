@@ -57,6 +57,9 @@ void MasterVolume::Connect() {
     events.event = [this](const SubscribeEvent& event) { OnEvent(event); };
     link_ = std::make_unique<Link>(std::move(events), clock_);
     link_->Connect(servers_());
+    // A round in which every server refused at once met no server and cost
+    // nothing: a server started since is found by the very next input.
+    if (link_->GetState() == Link::State::Ended) triedMs_.reset();
 }
 
 void MasterVolume::OnEnded() {

@@ -13,8 +13,10 @@
 // questions still waiting to go out.
 //
 // The connection is opened by the first read or write, and again by a read
-// or write after the server went away, at most once every kRetryMs, never
-// by a timer: a program whose server is gone sleeps just as soundly as one
+// or write after the server went away, never by a timer, and at most once
+// every kRetryMs after an attempt that met a server or had to wait for one
+// (a list whose every server refused at once is tried again at the next
+// input): a program whose server is gone sleeps just as soundly as one
 // whose server is there.  The newest word stepped meanwhile is kept, across
 // servers that do not answer in time and whole rounds of the list, until a
 // server is ready and the sink it was stepped from described.
@@ -44,9 +46,12 @@ public:
     // where the server is, each time one is sought; clock is the one the
     // loop's deadlines are on.
     MasterVolume(std::function<void()> changed, std::function<ServerChoice()> servers, Clock clock = plat::MonotonicMs)
-        : changed_(std::move(changed)), servers_(std::move(servers)), clock_(std::move(clock)) {}
+        : changed_(std::move(changed)), servers_(std::move(servers)), clock_(std::move(clock)) {
+        if (!clock_) clock_ = plat::MonotonicMs;
+    }
 
-    // How soon after one connection attempt input may start another.
+    // How soon after one connection attempt input may start another (see
+    // above).
     static constexpr std::uint64_t kRetryMs = 3000;
     MasterVolume(const MasterVolume&) = delete;
     MasterVolume& operator=(const MasterVolume&) = delete;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -100,38 +101,60 @@ TEST_F(HostileServerTest, AServerThatTakesUsPastALimitIsLeftAndSoughtAgainAfterA
 }
 
 // Steps made while no server is ready keep the newest word, across a server
-// that is not ready in time and across a whole round of the list that
-// failed; it is written once a server is ready and the sink described.
+// that is not ready in time and across whole rounds of the list that
+// failed; it is written once a server is ready and the sink described.  A
+// round that met a server, or waited for one, is tried again only after a
+// while; one refused at once is tried again at the next input.
 TEST(KeptWordTest, TheNewestWordIsWrittenOnceAServerIsReached) {
+    FakeServer silent;  // takes connections and never greets
     struct Case {
         const char* what;
-        bool silentFirst;  // a server that never greets heads the list
+        std::function<void(Rig&)> steps;  // 0x1000 then 0x2000, leaving the next read to find the server
     };
-    const Case cases[] = {{"past a server that never greets", true}, {"after a whole round failed", false}};
+    const Case cases[] = {
+        {"past a server that never greets",
+         [&](Rig& r) {
+             r.before = silent.Choice().servers;
+             r.Step(0x1000);
+             r.Step(0x2000);
+             ASSERT_EQ(r.volume.Deadline(), r.now + Link::kAttemptMs);
+             r.now = r.volume.Deadline();
+             EXPECT_TRUE(r.volume.HandleDue());
+         }},
+        {"after a round whose only server never greeted",
+         [&](Rig& r) {
+             r.away = true;
+             r.before = silent.Choice().servers;
+             const std::uint64_t began = r.now;
+             r.Step(0x1000);
+             r.now = r.volume.Deadline();
+             EXPECT_TRUE(r.volume.HandleDue());
+             EXPECT_EQ(r.volume.PollFd(), -1);
+             r.away = false;
+             r.before.clear();
+             r.now = began + MasterVolume::kRetryMs - 1;
+             r.Step(0x2000);
+             EXPECT_EQ(r.volume.PollFd(), -1) << "too soon to seek again";
+             r.now += 1;
+         }},
+        {"after a round refused at once",
+         [&](Rig& r) {
+             r.away = true;
+             r.Step(0x1000);
+             EXPECT_EQ(r.volume.PollFd(), -1);
+             r.away = false;
+             r.Step(0x2000);  // met no server before: sought again at once
+             EXPECT_GE(r.volume.PollFd(), 0);
+         }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeServer silent;
         Rig rig;
         rig.Serve(0x8000);
         rig.server.Close();
         rig.Pump();
         rig.now += MasterVolume::kRetryMs;
-        if (c.silentFirst) {
-            rig.before = silent.Choice().servers;
-            rig.Step(0x1000);
-            rig.Step(0x2000);
-            ASSERT_EQ(rig.volume.Deadline(), rig.now + Link::kAttemptMs);
-            rig.now = rig.volume.Deadline();
-            EXPECT_TRUE(rig.volume.HandleDue());
-        } else {
-            rig.away = true;
-            rig.Step(0x1000);  // the round fails at once
-            EXPECT_EQ(rig.volume.PollFd(), -1);
-            rig.away = false;
-            rig.Step(0x2000);  // too soon to seek again: kept
-            EXPECT_EQ(rig.volume.PollFd(), -1);
-            rig.now += MasterVolume::kRetryMs;
-        }
+        c.steps(rig);
         rig.Serve(0x8000);
         EXPECT_EQ(WrittenVolume(rig.server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
         EXPECT_EQ(rig.volume.Deadline(), plat::kNoDeadline);
