@@ -13,6 +13,7 @@
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace wendrel::pulse {
 
