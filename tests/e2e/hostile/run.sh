@@ -30,9 +30,9 @@ PY=/usr/bin/python3
 FAKE=("$PY" "$HERE/fakepulse.py")
 STEP=1310
 
-# shellcheck source=../../../scripts/desktop.sh
+# shellcheck source-path=SCRIPTDIR source=../../../scripts/desktop.sh
 . "$ROOT/scripts/desktop.sh"
-# shellcheck source=../linux/checks.sh
+# shellcheck source-path=SCRIPTDIR source=../linux/checks.sh
 . "$ROOT/tests/e2e/linux/checks.sh"
 
 [[ -x $PY ]] || { echo "hostile: skipped: no $PY (scripts/deps.sh desktop installs it)"; exit 77; }
