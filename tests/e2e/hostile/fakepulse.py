@@ -133,8 +133,11 @@ class Reader:
 # ---- the server --------------------------------------------------------
 
 class Client:
-    def __init__(self, server, sock, number):
-        self.server, self.sock, self.number = server, sock, number
+    """One connection: what came in and is not read yet, what waits to go
+    out, and how it is being mistreated."""
+
+    def __init__(self, sock, number):
+        self.sock, self.number = sock, number
         self.inbox = bytearray()
         self.out = bytearray()
         self.born = time.monotonic()
@@ -200,7 +203,7 @@ class Server:
             return
         sock.setblocking(False)
         self.count += 1
-        c = Client(self, sock, self.count)
+        c = Client(sock, self.count)
         self.clients[sock] = c
         self.selector.register(sock, selectors.EVENT_READ, c)
         c.events = selectors.EVENT_READ

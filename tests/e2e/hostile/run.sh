@@ -234,27 +234,33 @@ flood_checks() {
     stop_fake "$FAKE_PID"
 }
 
-# ---- the first servers drop connection requests ---------------------------
+# ---- the first servers hang -------------------------------------------------
 # A fake on TCP whose backlog is full: connect() to it hangs.  Listed twice
 # before the real server, it holds the program for two connect deadlines.
-# Steps made meanwhile move the program's own copy of the level, which
-# starts at 0 when no level can be read at start-up; once the real server
-# is reached they are written to it: the newest level, three steps from 0,
-# whatever the sink had.
-deadline_checks() {
-    local W LATE
-    start_fake drop --tcp 0 --drop-connections
+# Then a fake that accepts but never finishes the handshake (its answer to
+# AUTH cut short): the deadline covers the handshake too.  Steps made
+# meanwhile move the program's own copy of the level, which starts at 0 when
+# no level can be read at start-up; once the real server is reached they are
+# written to it: the newest level, three steps from 0, whatever the sink had.
+deadline_case() { # deadline_case WHAT SERVERS
+    local what=$1 W LATE
     pactl set-sink-volume @DEFAULT_SINK@ 40%
-    check "connect deadline: the program docks while its first servers hang" \
-        start_program "$FAKE_ADDR $FAKE_ADDR $REAL"
+    check "$what: the program docks while its first servers hang" start_program "$2"
     xdotool key --delay 50 alt+KP_Add alt+KP_Add alt+KP_Add
     LATE=$(awk -v a="$STARTED" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.1f", b - a}')
     echo "      (the three steps were made ${LATE} s after the start)"
     W=$((3 * STEP))
-    check "connect deadline: the bar shows the three steps" shows_level "$W"
-    check "connect deadline: within 10 s the real sink has the steps' level" real_sink_is "$W" 100
-    check "connect deadline: the hot keys answer" hot_keys_answer
+    check "$what: the bar shows the three steps" shows_level "$W"
+    check "$what: within 10 s the real sink has the steps' level" real_sink_is "$W" 100
+    check "$what: the hot keys answer" hot_keys_answer
     stop_program
+}
+deadline_checks() {
+    start_fake drop --tcp 0 --drop-connections
+    deadline_case "connect() hangs" "$FAKE_ADDR $FAKE_ADDR $REAL"
+    stop_fake "$FAKE_PID"
+    start_fake handshake --unix "$FAKES/handshake.sock" --malformed truncated
+    deadline_case "the handshake hangs" "$FAKE_ADDR $REAL"
     stop_fake "$FAKE_PID"
 }
 
