@@ -18,7 +18,7 @@
 set -u
 
 if [[ -z "${WENDREL_E2E_LIMITED:-}" ]]; then
-    WENDREL_E2E_LIMITED=1 exec timeout -k 10 240 "$0" "$@"
+    WENDREL_E2E_LIMITED=1 exec timeout -k 10 300 "$0" "$@"
 fi
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -189,14 +189,15 @@ shows_level() { # shows_level WORD: hovered, the bar comes to show the word's ri
     return $rc
 }
 
-# ---- a flood of server events, then a server that stops reading ----------
-# The fake floods 80,000 events a second once the program has its sink's
-# level, so every step below goes on from a known level.  The program must
-# stay small and quick, and its steps must reach the server.
+# ---- a flood of events, then a server that stops reading ------------------
+# The fake floods 80,000 server events and 20,000 sink events a second once
+# the program has its sink's level, so every step below goes on from a known
+# level.  The program must stay small and quick, and its steps must reach
+# the server.
 flood_checks() {
     local W0=32768 W round MOST
     start_fake flood --unix "$FAKES/flood.sock" --level-file "$OUT/flood.level" --volume "$(to_pulse $W0)" \
-        --flood-server-events 80000
+        --flood-server-events 80000 --flood-sink-events 20000
     check "flood: the program docks on a server that floods it" start_program "$FAKE_ADDR"
     check "flood: it learns the sink's level and the flood begins" desktop_wait 100 said "$FAKE_LOG" '^flood '
     start_sampler "$OUT/rss-flood.txt"
