@@ -23,6 +23,12 @@
 #     showing or hiding, with the server live and then stopped; once the
 #     server runs again, the level its last step reached must be the level
 #     the same steps reached with a live server
+#   - wendrel against a hostile sound server: the fake one of the
+#     hostile-server tests (tests/e2e/hostile/fakepulse.py) floods it with
+#     80,000 server events a second, and then also stops reading it.  In
+#     each phase PROBES hovers are timed by traywatch from the pointer
+#     onto the icon to the level window, and resident memory (VmRSS) is
+#     sampled every quarter second; the most it reached is the figure
 #   - wendrel as a status-notifier item (no XEmbed tray, a session bus of
 #     its own with a small watcher, tests/e2e/sni/sni.py): launch -> the
 #     item registered with the watcher (median of LAUNCHES), memory after
@@ -304,6 +310,79 @@ for i in "${ACTIVE[@]}"; do measure "$i"; done
 # timed out), once each.
 grep '^traywatch:' "$LOG" | sort | uniq -c >&2
 
+# ---- wendrel against a hostile sound server ------------------------------
+
+# Its own fake server and its own launch of wendrel: a flood of server
+# events, then the same server no longer reading.  Its address space is
+# bounded, so that a program that grows without end fails here instead of
+# taking the machine's memory.
+declare -A HOSTILE_HOVER=() HOSTILE_FAILED=() HOSTILE_RSS=()
+HOSTILE_RATE=80000
+hostile_phase() { # hostile_phase icon pid phase: PROBES hovers timed, memory sampled meanwhile
+    local icon=$1 pid=$2 phase=$3 r out sampler file="$DESKTOP_TMP/hostile-rss.$3"
+    (while kill -0 "$pid" 2>/dev/null; do awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null; sleep 0.25; done) \
+        >"$file" &
+    sampler=$!
+    sleep 2  # the phase under way
+    for ((r = 0; r < PROBES; r++)); do
+        out="$("$WATCH" hover "$icon" 2>>"$LOG")"
+        if [[ -n "$out" ]]; then HOSTILE_HOVER[$phase]+="${out%% *} "
+        else HOSTILE_FAILED[$phase]=$((${HOSTILE_FAILED[$phase]:-0} + 1)); fi
+    done
+    kill "$sampler" 2>/dev/null; wait "$sampler" 2>/dev/null
+    HOSTILE_RSS[$phase]="$(sort -n "$file" | tail -1)"
+}
+hostile_measure() {
+    local fake="$ROOT/tests/e2e/hostile/fakepulse.py" sock="$DESKTOP_TMP/hostile.sock" flog="$DESKTOP_TMP/hostile.log"
+    [[ -x /usr/bin/python3 && -f "$fake" ]] || { echo "footprint: no python3: the hostile server is not measured" >&2; return; }
+    /usr/bin/python3 "$fake" --unix "$sock" --log "$flog" --flood-server-events "$HOSTILE_RATE" 2>>"$LOG" &
+    local fpid=$!
+    DESKTOP_PIDS+=("$fpid")
+    desktop_wait 50 grep -q '^listening' "$flog" || { echo "footprint: the hostile server did not start" >&2; return; }
+    pointer_away
+    local pid ms icon
+    read -r pid ms icon < <(PULSE_SERVER="unix:$sock" "$WATCH" dock "$PANEL" --timeout 20000 -- "$BIN" 2>>"$LOG")
+    [[ -n "${icon:-}" ]] || { echo "footprint: wendrel showed no icon with the hostile server" >&2; desktop_kill "$fpid"; return; }
+    PID=$pid
+    prlimit --pid "$pid" --as=$((2 << 30)) 2>/dev/null
+    if desktop_wait 100 grep -q '^flood' "$flog"; then
+        hostile_phase "$icon" "$pid" flooding
+        kill -USR1 "$fpid"
+        desktop_wait 50 grep -q '^stopped reading' "$flog" && hostile_phase "$icon" "$pid" "no longer reading"
+    else
+        echo "footprint: wendrel never asked the hostile server for its sink" >&2
+    fi
+    kill -0 "$pid" 2>/dev/null || echo "footprint: wendrel ended under the hostile server" >&2
+    desktop_kill "$pid"; PID=""
+    desktop_kill "$fpid"
+}
+hostile_figure() { # memory and hover of a phase, as two table cells
+    local failed=${HOSTILE_FAILED[$1]:-0} hover=""
+    [[ -n "${HOSTILE_HOVER[$1]:-}" ]] && hover="$(median <<<"${HOSTILE_HOVER[$1]}") ($(spread <<<"${HOSTILE_HOVER[$1]}"))"
+    [[ $failed == 0 ]] || hover+=", $failed of $PROBES timed out"
+    echo "${HOSTILE_RSS[$1]:--} | ${hover:--}"
+}
+hostile_table() {
+    [[ ${#HOSTILE_RSS[@]} -gt 0 ]] || return 0
+    echo
+    echo "| wendrel, $HOSTILE_RATE server events/s from a fake server | most RSS (KiB) | pointer onto the icon → window shown, median (min–max) ms |"
+    echo "|---|---:|---:|"
+    local phase
+    for phase in flooding "no longer reading"; do echo "| $phase | $(hostile_figure "$phase") |"; done
+}
+hostile_goals() { # memory under 16 MiB, and hover within 50 ms, in both phases
+    local phase most hover ok
+    for phase in flooding "no longer reading"; do
+        most=${HOSTILE_RSS[$phase]:-}
+        ok=0; [[ -n "$most" ]] && holds "$most < 16384" && ok=1
+        goal "resident memory, hostile server ($phase)" "${most:-?} KiB" "< 16 MiB (16384 KiB)" "$ok"
+        hover="$(median <<<"${HOSTILE_HOVER[$phase]:-}")"
+        ok=0; [[ $hover != - && -z "${HOSTILE_FAILED[$phase]:-}" ]] && holds "$hover <= 50" && ok=1
+        goal "hover → level window, hostile server ($phase), median" "$hover ms" "≤ 50 ms, none timed out" "$ok"
+    done
+}
+hostile_measure
+
 # ---- wendrel as a status-notifier item -----------------------------------
 
 SNI_ROW=""
@@ -387,6 +466,7 @@ if [[ -n "$SNI_ROW" ]]; then
     echo "|---|---:|---:|---:|---:|---:|---:|---|"
     echo "$SNI_ROW"
 fi
+hostile_table
 echo
 echo "$LAUNCHES launches a program, interleaved; memory after start-up and 10 notches (smaps_rollup; private = Private_Clean + Private_Dirty)."
 echo "CPU time and context switches counted by $([[ $HAVE_PERF == 1 ]] && echo "perf stat (task-clock, context-switches)" || echo "/proc/<pid>/task/*/{schedstat,status}"), all threads."
@@ -451,6 +531,7 @@ if [[ -n "$SNI_ROW" ]]; then
     ok=0; [[ "${SNI_WAKEUPS:-}" == 0 ]] && ok=1
     goal "wake-ups over ${IDLE_SECONDS} s idle as a status-notifier item" "${SNI_WAKEUPS:-?}" "0" "$ok"
 fi
+hostile_goals
 for bits in 64 32; do
     exe="$(find "$ROOT/build/win$bits/app" -maxdepth 1 -iname wendrel.exe 2>/dev/null | head -n 1)"
     if [[ -n "$exe" ]]; then

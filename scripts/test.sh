@@ -6,11 +6,12 @@
 #   4. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
 #   5. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
 #   6. the Linux program in waybar's tray under a headless sway, through XWayland
-#   7. the Debian package: built, checked with lintian, installed, used, purged
-#   8. the Windows program, cross-built for 32 and 64 bits
-#   9. the Windows backend's own tests, cross-built, under Wine
-#  10. the 64-bit Windows program end to end under Wine
-#  11. the Windows zips and installers, built, then installed and uninstalled under Wine
+#   7. the Linux program against sound servers that flood it, stall, hang or send garbage
+#   8. the Debian package: built, checked with lintian, installed, used, purged
+#   9. the Windows program, cross-built for 32 and 64 bits
+#  10. the Windows backend's own tests, cross-built, under Wine
+#  11. the 64-bit Windows program end to end under Wine
+#  12. the Windows zips and installers, built, then installed and uninstalled under Wine
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
@@ -49,6 +50,7 @@ stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
 stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
 stage "Linux program in waybar's tray under sway" tests/e2e/sway/run.sh build/ci/app/wendrel
+stage "Linux program against hostile sound servers" tests/e2e/hostile/run.sh build/ci/app/wendrel
 stage "Debian package: lintian, install, use, purge" tests/e2e/deb/run.sh
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
 stage "Windows backend tests under Wine" tests/platform/win32/run.sh
