@@ -40,15 +40,17 @@ void LevelCache::Wrote(const std::string& sink, std::uint32_t word, plat::Volume
 
 void LevelCache::Forget() { known_ = false; }
 
-void LevelCache::Hold(std::uint32_t word) {
+void LevelCache::Hold(std::uint32_t word, bool connecting) {
     held_ = word;
     // While the level is not known the word was stepped from the program's
     // own copy, which follows the sink whose level was known last.
     heldFrom_ = sink_;
+    heldForFirst_ = connecting && sink_.empty();
 }
 
 std::optional<std::uint32_t> LevelCache::TakeHeld(const std::string& sink) {
     std::optional<std::uint32_t> word = std::exchange(held_, std::nullopt);
+    if (std::exchange(heldForFirst_, false)) return word;
     if (heldFrom_.empty() || heldFrom_ != sink) return std::nullopt;
     return word;
 }

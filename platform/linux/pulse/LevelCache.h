@@ -46,13 +46,19 @@ public:
     void Forget();
 
     // A word that cannot go out yet (no connection, or the default sink not
-    // known yet).  Only the newest is kept.
-    void Hold(std::uint32_t word);
+    // known yet).  Only the newest is kept.  connecting: the program's first
+    // round of the server list is under way, so the step is not a failed
+    // write but one made before the server could answer.
+    void Hold(std::uint32_t word, bool connecting);
     // The held word, when it may go to the named sink, which is known now;
     // the hold is over either way.  A word goes only to the sink whose
     // level it was stepped from: stepped from another sink's level, or
-    // from no level at all (a program that started before its server), it
-    // would make the new sink jump.
+    // from no level at all by a program that started before its server
+    // (its copy is 0 then), it would make the new sink jump.  The one
+    // exception is a step made while the program's first round was under
+    // way, a server slow to take the connection: the step was no failed
+    // write, only an early one, so the first sink reached takes it, as a
+    // step from a read that failed would have written it.
     std::optional<std::uint32_t> TakeHeld(const std::string& sink);
 
 private:
@@ -62,7 +68,8 @@ private:
     std::string sink_;        // whose level was known last; kept when forgotten
     std::uint64_t writes_ = 0;
     std::optional<std::uint32_t> held_;
-    std::string heldFrom_;  // the sink the held word was stepped from, "" for none
+    std::string heldFrom_;       // the sink the held word was stepped from, "" for none
+    bool heldForFirst_ = false;  // stepped while the first attempt was under way
 };
 
 }  // namespace wendrel::pulse

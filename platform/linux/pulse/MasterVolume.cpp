@@ -16,7 +16,7 @@ bool MasterVolume::Write(std::uint32_t word) {
     // server; this one is for a write with no read before it.
     Connect();
     if (!Ready() || !sinkDescribed_) {
-        cache_.Hold(word);
+        cache_.Hold(word, firstRound_ && link_ && link_->GetState() != Link::State::Ended);
         return true;
     }
     Put(word);
@@ -63,12 +63,13 @@ void MasterVolume::Connect() {
 }
 
 void MasterVolume::OnEnded() {
+    firstRound_ = false;
     // A word the server may not have taken is kept for the next one, as a
     // step made while no server is there would be.
     if (waiting_)
-        cache_.Hold(*waiting_);
+        cache_.Hold(*waiting_, false);
     else if (writing_)
-        cache_.Hold(written_);
+        cache_.Hold(written_, false);
     writing_ = false;
     serverAsked_ = sinkAsked_ = {};
     ForgetSink();
@@ -83,6 +84,7 @@ void MasterVolume::ForgetSink() {
 }
 
 void MasterVolume::OnReady() {
+    firstRound_ = false;
     // Subscribe first: the server answers in order, so every change after
     // its description reaches us as an event.
     PacketWriter subscribe(kCommandSubscribe);

@@ -114,6 +114,10 @@ private:
     std::function<ServerChoice()> servers_;
     Clock clock_;
     std::optional<std::uint64_t> triedMs_;  // when the last connection attempt began
+    // The program's first round of the server list is under way: a step
+    // made meanwhile is one the server was too slow to take, not a failed
+    // write, and the first sink reached takes it.
+    bool firstRound_ = true;
     LevelCache cache_;
     // The default sink as the server last named it ("" while not known),
     // and once described, its index and channel layout.

@@ -104,6 +104,7 @@ TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
         const char* what;
         const char* knownBefore;  // "" for a program that never heard a level
         std::vector<std::uint32_t> held;
+        bool connecting;  // held while a connection attempt was under way
         const char* knownAfter;
         std::optional<std::uint32_t> written;
     };
@@ -111,11 +112,19 @@ TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
         {"the server restarted: the newest of the steps made meanwhile",
          "a",
          {Word(2620), Word(3930)},
+         false,
          "a",
          Word(3930)},
-        {"started before the server: a step from no level is not written", "", {Word(1310)}, "a", std::nullopt},
-        {"the default sink changed meanwhile: no jump on the new one", "a", {Word(2620)}, "b", std::nullopt},
-        {"nothing held", "a", {}, "a", std::nullopt},
+        {"started before the server: a step from no level is not written", "", {Word(1310)}, false, "a", std::nullopt},
+        {"a first server slow to take the connection: its sink takes the steps made meanwhile",
+         "",
+         {Word(1310), Word(2620)},
+         true,
+         "a",
+         Word(2620)},
+        {"the default sink changed meanwhile: no jump on the new one", "a", {Word(2620)}, false, "b", std::nullopt},
+        {"... not even while the first round was under way", "a", {Word(2620)}, true, "b", std::nullopt},
+        {"nothing held", "a", {}, false, "a", std::nullopt},
     };
     for (const Case& c : cases) {
         LevelCache cache;
@@ -123,7 +132,7 @@ TEST(LevelCacheTest, AHeldWordGoesOnlyToTheSinkItWasSteppedFrom) {
             cache.Learn(c.knownBefore, {Word(1310), false});
             cache.Forget();
         }
-        for (const std::uint32_t w : c.held) cache.Hold(w);
+        for (const std::uint32_t w : c.held) cache.Hold(w, c.connecting);
         cache.Learn(c.knownAfter, {Word(39321), false});
         EXPECT_EQ(cache.TakeHeld(c.knownAfter), c.written) << c.what;
         EXPECT_EQ(cache.TakeHeld(c.knownAfter), std::nullopt) << c.what << ": written once";

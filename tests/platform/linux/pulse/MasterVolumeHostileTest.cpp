@@ -161,5 +161,22 @@ TEST(KeptWordTest, TheNewestWordIsWrittenOnceAServerIsReached) {
     }
 }
 
+// A program whose first server is slow to take the connection: the steps
+// made meanwhile moved the bar from the program's own copy, and the first
+// sink reached takes the newest of them, as a step from a failed read
+// would have written it.  (One started with no server there at all wrote
+// nothing: LevelCacheTest.)
+TEST(KeptWordTest, StepsMadeWhileTheFirstRoundIsUnderWayGoToTheFirstSinkReached) {
+    FakeServer silent;
+    Rig r;
+    r.before = silent.Choice().servers;
+    r.Step(0x1000);
+    r.Step(0x2000);
+    r.now = r.volume.Deadline();
+    EXPECT_TRUE(r.volume.HandleDue());
+    r.Serve(0x8000);
+    EXPECT_EQ(WrittenVolume(r.server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
+}
+
 }  // namespace
 }  // namespace wendrel::pulse
