@@ -72,7 +72,7 @@ void TWendrelForm::TrayIconHostActivate(TObject*, TPoint at) {
 
 void TWendrelForm::TrayIconHostScroll(TObject* sender, std::int32_t wheelDelta, TPoint at) {
     TrayIconHostActivate(sender, at);
-    MouseWheel(wheelDelta, at);  // whole notches step, a remainder waits for the next turn
+    HostScrollNotches(wheelDelta, at);  // whole notches step, a remainder waits for the next turn
 }
 
 void TWendrelForm::TrayIconHostMenu(TObject*, TPoint at) { TrayMenu->Popup(at.x, at.y); }
