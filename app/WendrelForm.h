@@ -84,8 +84,9 @@ public:
 
 private:
     void StartHostBurst();
-    bool hostScrolling_ = false;  // the wheel events come from a host's scroll
-    bool hostBurst_ = false;      // notches wait in hostLevel_ for the commit
+    bool hostScrolling_ = false;    // the wheel events come from a host's scroll
+    bool hostBurst_ = false;        // notches wait in hostLevel_ for the commit
+    bool hostCommitArmed_ = false;  // the commit's timer runs
     PendingLevel hostLevel_;
 };
 

@@ -1,5 +1,6 @@
 // The two step operations every volume input ends in, and the wheel and
-// hot-key bindings that call them.
+// hot-key bindings that call them; and a tray host's scroll, whose notches
+// step a level in memory that is written once for a burst of calls.
 #include <algorithm>
 
 #include "app/WendrelForm.h"
@@ -38,9 +39,9 @@ void TWendrelForm::VolumeUp() {
 }
 
 void TWendrelForm::VolumeDown() {
+    CommitHostScroll();
     // Above 100 % the word holds the top of the range, so this goes one step
     // below 100 %.
-    CommitHostScroll();
     TakeDeviceLevel();
     CurrentVolume = StepVolumeDown(CurrentVolume, VolumeStep);
     waveOutSetVolume(WAVE_MAPPER, CurrentVolume);
@@ -63,6 +64,8 @@ void TWendrelForm::HostScrollNotches(std::int32_t wheelDelta, TPoint at) {
     hostScrolling_ = true;
     MouseWheel(wheelDelta, at);
     hostScrolling_ = false;
+    // With no timer to commit it later, the call is written now.
+    if (hostBurst_ && !hostCommitArmed_) CommitHostScroll();
 }
 
 void TWendrelForm::StartHostBurst() {
@@ -70,7 +73,7 @@ void TWendrelForm::StartHostBurst() {
     hostBurst_ = true;
     hostLevel_.aboveFull = TakeDeviceLevel();
     hostLevel_.word = CurrentVolume;
-    SetTimer(Handle(), kHostCommitTimerId, kHostCommitMs, HostCommitTimerProc);
+    hostCommitArmed_ = SetTimer(Handle(), kHostCommitTimerId, kHostCommitMs, HostCommitTimerProc) != 0;
 }
 
 void TWendrelForm::CommitHostScroll() {

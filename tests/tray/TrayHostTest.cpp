@@ -125,6 +125,17 @@ TEST_F(TrayHost, BurstsApartAreWrittenEachAndAHotKeyComesAfterTheBurstBeforeIt) 
     EXPECT_EQ(sim.volumeWrites[3], Both(13 * kStep));
 }
 
+TEST_F(TrayHost, WithNoTimerEachCallIsWrittenAtOnce) {
+    StartAndSettle(Both(10 * kStep));
+    sim.refuseTimers = true;
+    sim.At(kSettled, [&] {
+        sim.HostScroll(120, kPanelPoint);
+        sim.HostScroll(120, kPanelPoint);
+    });
+    RunUntil(kSettled + 100);
+    EXPECT_EQ(sim.volumeWrites, (std::vector<std::uint32_t>{Both(11 * kStep), Both(12 * kStep)}));
+}
+
 TEST_F(TrayHost, ActivateShowsTheLevelAsHoverDoesAndHidesAfterOneAndAHalfSeconds) {
     StartAndSettle(Both(10 * kStep));
     sim.SetVolumeFromOutside(Both(30 * kStep));
