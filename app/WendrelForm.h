@@ -14,6 +14,7 @@
 #include "ui/TrayIcon.h"
 #include "ui/VolumeWatch.h"
 #include "ui/WinApi.h"
+#include "volume/VolumeMath.h"
 
 namespace wendrel {
 
@@ -53,6 +54,12 @@ public:
     // Takes the device's level into CurrentVolume where it is known, and
     // shows it on the bar.
     void ShowDeviceLevel();
+    // A tray host's scroll: its notches move a level in memory, read from
+    // the device once at the burst's first notch, and one commit a little
+    // later writes it once and shows it once.  A host may call far faster
+    // than a device write and a repaint take.
+    void HostScrollNotches(std::int32_t wheelDelta, ui::TPoint at);
+    void CommitHostScroll();
 
     // The level window itself.
     void Image1MouseMove(ui::TObject* sender, ui::TShiftState shift, std::int32_t x, std::int32_t y);
@@ -74,6 +81,13 @@ public:
     void About1Click(ui::TObject* sender);
     void Help1Click(ui::TObject* sender);
     void Exit1Click(ui::TObject* sender);
+
+private:
+    void StartHostBurst();
+    bool hostScrolling_ = false;    // the wheel events come from a host's scroll
+    bool hostBurst_ = false;        // notches wait in hostLevel_ for the commit
+    bool hostCommitArmed_ = false;  // the commit's timer runs
+    PendingLevel hostLevel_;
 };
 
 // State shared by the handlers, kept at unit level.
@@ -98,6 +112,12 @@ void HideTimerProc(ui::HWND window, ui::UINT message, std::uintptr_t id, ui::DWO
 constexpr std::uintptr_t kHostHideTimerId = 123457;
 constexpr std::uint32_t kHostHideMs = 1500;
 void HostHideTimerProc(ui::HWND window, ui::UINT message, std::uintptr_t id, ui::DWORD time);
+
+// A host's scroll is written this long after its burst's first notch, with
+// every notch that came meanwhile: at most a write and a repaint per tick.
+constexpr std::uintptr_t kHostCommitTimerId = 123458;
+constexpr std::uint32_t kHostCommitMs = 10;
+void HostCommitTimerProc(ui::HWND window, ui::UINT message, std::uintptr_t id, ui::DWORD time);
 
 // Puts the unit-level state back to what a fresh run starts with.
 void ResetUnitState();

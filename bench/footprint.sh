@@ -35,6 +35,10 @@
 #     10 notches scrolled by a host, CPU and wake-ups over the idle time,
 #     with an idle X client beside it as trayer is in the runs above;
 #     measured where dbus-daemon and Debian's python3-dbus are installed
+#   - the item under a bus flood: a peer calls Scroll (INT_MAX and INT_MIN
+#     by turns), then GetAll, 10,000 times a second for FLOOD_SECONDS (10
+#     unless set) asking no answers; then the time the item takes to answer
+#     its next call, and the sink writes the Scroll flood made
 # Prints markdown tables.
 #
 #   bench/footprint.sh [--check] [path/to/wendrel]
@@ -440,10 +444,31 @@ sni_measure() {
     read -r rss pss private < <(memory_kib "$pid")
     read -r idle_ms wakeups < <(count_during "$pid" sleep_idle)
     local level; level="$(volume_word)"
+    sni_flood
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; PID=""
     local reg; reg="$(median <<<"${times[*]}") ($(spread <<<"${times[*]}"))"
     SNI_ROW="| wendrel as a status-notifier item | $reg | $rss | $pss | $private | $idle_ms | $wakeups | 0 → $(percent "$level") |"
     declare -g SNI_PRIVATE=$private SNI_WAKEUPS=$wakeups
+}
+# A hostile peer's flood of calls; what counts is how soon the item answers
+# the call after it.  Sets SNI_FLOOD (method: ms, ...), SNI_FLOOD_WORST (ms)
+# and SNI_FLOOD_WRITES.
+sni_flood() {
+    local seconds="${FLOOD_SECONDS:-10}" method sent ms sub worst=0 text=""
+    pactl subscribe >"$DESKTOP_TMP/flood-events.log" 2>/dev/null &
+    sub=$!
+    sleep 0.3
+    for method in Scroll GetAll; do
+        read -r _ sent _ ms < <("${SNI_PY[@]}" flood "$method" "$seconds" 10000 2>>"$LOG")
+        [[ "$method" == Scroll ]] && { sleep 0.5; kill "$sub" 2>/dev/null; wait "$sub" 2>/dev/null; }
+        ms="${ms:-99999}"
+        ((ms > worst)) && worst=$ms
+        text+="${text:+, }$method ${ms} ms (${sent:-?} calls)"
+    done
+    declare -g SNI_FLOOD="$text" SNI_FLOOD_WORST=$worst
+    declare -g SNI_FLOOD_WRITES; SNI_FLOOD_WRITES=$(grep -c "'change' on sink" "$DESKTOP_TMP/flood-events.log")
+    echo "bus flood, ${seconds} s at 10,000 calls/s: next call answered after $text; $SNI_FLOOD_WRITES sink writes" >&2
+    sleep 2  # the level window has hidden again
 }
 sni_measure
 
@@ -530,6 +555,8 @@ if [[ -n "$SNI_ROW" ]]; then
     goal "private memory as a status-notifier item" "${SNI_PRIVATE:-?} KiB" "≤ 1.0 MiB (1024 KiB)" "$ok"
     ok=0; [[ "${SNI_WAKEUPS:-}" == 0 ]] && ok=1
     goal "wake-ups over ${IDLE_SECONDS} s idle as a status-notifier item" "${SNI_WAKEUPS:-?}" "0" "$ok"
+    ok=0; [[ -n "${SNI_FLOOD_WORST:-}" ]] && holds "$SNI_FLOOD_WORST <= 100" && ok=1
+    goal "next bus call answered after a ${FLOOD_SECONDS:-10} s flood at 10,000 calls/s" "${SNI_FLOOD:-?}" "≤ 100 ms" "$ok"
 fi
 hostile_goals
 for bits in 64 32; do

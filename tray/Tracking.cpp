@@ -1,8 +1,9 @@
 // Pointer tracking on the tray icon: hover shows the level window above the
 // pointer, a held button steps the volume at every tick of the 80 ms timer.
 // A status-notifier host passes on neither: its activation shows the window
-// as hover does, its scroll steps the volume as the wheel does and shows
-// the window too, and the window hides 1.5 s after the host's last call.
+// as hover does, its scroll steps the volume as the wheel does (a burst of
+// calls written once, see volume/) and shows the window too, and the window
+// hides 1.5 s after the host's last call.
 #include <algorithm>
 #include <cstdint>
 
@@ -72,7 +73,7 @@ void TWendrelForm::TrayIconHostActivate(TObject*, TPoint at) {
 
 void TWendrelForm::TrayIconHostScroll(TObject* sender, std::int32_t wheelDelta, TPoint at) {
     TrayIconHostActivate(sender, at);
-    MouseWheel(wheelDelta, at);  // whole notches step, a remainder waits for the next turn
+    HostScrollNotches(wheelDelta, at);  // whole notches step, a remainder waits for the next turn
 }
 
 void TWendrelForm::TrayIconHostMenu(TObject*, TPoint at) { TrayMenu->Popup(at.x, at.y); }

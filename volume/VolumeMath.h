@@ -35,4 +35,33 @@ constexpr std::uint32_t StepVolumeDown(std::uint32_t word, std::int32_t step) {
     return MakeVolumeWord(l, r);
 }
 
+// A level moved in memory by a tray host's scroll, written once when the
+// burst of calls ends.  Its steps are those above, one by one: their ends
+// and the balance rule give another level than a net count of steps would.
+// Above 100 % the word holds the top of the range: a step up leaves the
+// device alone, a step down goes one step below the top.
+struct PendingLevel {
+    std::uint32_t word = 0;
+    bool aboveFull = false;
+    friend constexpr bool operator==(const PendingLevel&, const PendingLevel&) = default;
+};
+
+constexpr PendingLevel StepPendingLevel(PendingLevel level, bool up, std::int32_t step) {
+    if (!up) return {StepVolumeDown(level.word, step), false};
+    if (level.aboveFull) return level;
+    return {StepVolumeUp(level.word, step), false};
+}
+
+// How many of at most `most` steps one way still change the level: every
+// step after the first that changes nothing changes nothing either.
+constexpr std::int32_t StepsThatMove(PendingLevel level, bool up, std::int32_t step, std::int32_t most) {
+    std::int32_t n = 0;
+    for (; n < most; ++n) {
+        const PendingLevel next = StepPendingLevel(level, up, step);
+        if (next == level) break;
+        level = next;
+    }
+    return n;
+}
+
 }  // namespace wendrel

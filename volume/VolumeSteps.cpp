@@ -1,5 +1,8 @@
 // The two step operations every volume input ends in, and the wheel and
-// hot-key bindings that call them.
+// hot-key bindings that call them; and a tray host's scroll, whose notches
+// step a level in memory that is written once for a burst of calls.
+#include <algorithm>
+
 #include "app/WendrelForm.h"
 #include "volume/VolumeMath.h"
 
@@ -24,6 +27,7 @@ bool TakeDeviceLevel() {
 }  // namespace
 
 void TWendrelForm::VolumeUp() {
+    CommitHostScroll();  // a host's notches came first
     if (TakeDeviceLevel()) {
         // Above 100 % a step up would lower it: leave the device alone.
         RLed1->SetPosition(RightChannel(CurrentVolume));
@@ -35,6 +39,7 @@ void TWendrelForm::VolumeUp() {
 }
 
 void TWendrelForm::VolumeDown() {
+    CommitHostScroll();
     // Above 100 % the word holds the top of the range, so this goes one step
     // below 100 %.
     TakeDeviceLevel();
@@ -42,6 +47,46 @@ void TWendrelForm::VolumeDown() {
     waveOutSetVolume(WAVE_MAPPER, CurrentVolume);
     RLed1->SetPosition(RightChannel(CurrentVolume));
 }
+
+void TWendrelForm::HostScrollNotches(std::int32_t wheelDelta, TPoint at) {
+    // More whole notches than can still move the level are dropped before
+    // the wheel counts them, in whole notches so that its remainder stays.
+    // The remainder it holds is not ours to see: up to two notches more may
+    // come, and they change nothing.
+    const std::int32_t whole = wheelDelta / 120;
+    if (whole > 1 || whole < -1) {
+        StartHostBurst();
+        const bool up = whole > 0;
+        const std::int32_t most = up ? whole : -whole;
+        const std::int32_t kept = std::min(most, StepsThatMove(hostLevel_, up, VolumeStep, most) + 1);
+        wheelDelta = wheelDelta % 120 + (up ? kept : -kept) * 120;
+    }
+    hostScrolling_ = true;
+    MouseWheel(wheelDelta, at);
+    hostScrolling_ = false;
+    // With no timer to commit it later, the call is written now.
+    if (hostBurst_ && !hostCommitArmed_) CommitHostScroll();
+}
+
+void TWendrelForm::StartHostBurst() {
+    if (hostBurst_) return;
+    hostBurst_ = true;
+    hostLevel_.aboveFull = TakeDeviceLevel();
+    hostLevel_.word = CurrentVolume;
+    hostCommitArmed_ = SetTimer(Handle(), kHostCommitTimerId, kHostCommitMs, HostCommitTimerProc) != 0;
+}
+
+void TWendrelForm::CommitHostScroll() {
+    if (!hostBurst_) return;
+    hostBurst_ = false;
+    KillTimer(Handle(), kHostCommitTimerId);
+    CurrentVolume = hostLevel_.word;
+    // Still above 100 %: only steps up came, and they leave the device alone.
+    if (!hostLevel_.aboveFull) waveOutSetVolume(WAVE_MAPPER, CurrentVolume);
+    RLed1->SetPosition(RightChannel(CurrentVolume));
+}
+
+void HostCommitTimerProc(HWND, UINT, std::uintptr_t, DWORD) { WendrelForm->CommitHostScroll(); }
 
 void TWendrelForm::ShowDeviceLevel() {
     TakeDeviceLevel();
@@ -51,9 +96,17 @@ void TWendrelForm::ShowDeviceLevel() {
 
 void TWendrelForm::VolumeWatchChange(TObject*) { ShowDeviceLevel(); }
 
-void TWendrelForm::FormMouseWheelUp(TObject*, TShiftState, TPoint, bool&) { VolumeUp(); }
+void TWendrelForm::FormMouseWheelUp(TObject*, TShiftState, TPoint, bool&) {
+    if (!hostScrolling_) return VolumeUp();
+    StartHostBurst();
+    hostLevel_ = StepPendingLevel(hostLevel_, true, VolumeStep);
+}
 
-void TWendrelForm::FormMouseWheelDown(TObject*, TShiftState, TPoint, bool&) { VolumeDown(); }
+void TWendrelForm::FormMouseWheelDown(TObject*, TShiftState, TPoint, bool&) {
+    if (!hostScrolling_) return VolumeDown();
+    StartHostBurst();
+    hostLevel_ = StepPendingLevel(hostLevel_, false, VolumeStep);
+}
 
 void TWendrelForm::ApplicationEvents1Message(TMsg& msg, bool&) {
     if (msg.message != WM_HOTKEY) return;

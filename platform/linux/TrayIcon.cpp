@@ -143,7 +143,18 @@ Point TrayIcon::HostPoint(Point given) {
         hostPointKnown_ = true;
         return given;
     }
-    if (desktop_.pointerReadable) return desktop_.cursor();
+    if (desktop_.pointerReadable) {
+        // Each read is a round trip to the X server, the most a host's
+        // call costs: calls that follow closely (a host scrolling fast)
+        // share one read, as the pointer over the panel hardly moves.
+        const std::uint64_t now = MonotonicMs();
+        if (!pointerRead_ || now - pointerReadAt_ >= kPointerReuseMs) {
+            pointer_ = desktop_.cursor();
+            pointerReadAt_ = now;
+            pointerRead_ = true;
+        }
+        return pointer_;
+    }
     return hostPointKnown_ ? hostPoint_ : PanelCorner(desktop_.screen());
 }
 

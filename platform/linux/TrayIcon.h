@@ -78,6 +78,10 @@ private:
     std::uint32_t hostChoice_ = 0;
     Point hostPoint_;
     bool hostPointKnown_ = false;
+    static constexpr std::uint64_t kPointerReuseMs = 50;
+    Point pointer_;  // as X told it, for the calls of the next kPointerReuseMs
+    std::uint64_t pointerReadAt_ = 0;
+    bool pointerRead_ = false;
 };
 
 }  // namespace wendrel::plat::lnx

@@ -49,6 +49,28 @@ TEST(VolumeStep, FiftyOneStepsCrossTheWholeRange) {
     EXPECT_EQ(StepVolumeDown(w, 1310), 0u);
 }
 
+// A host's huge turn is cut to the steps that still move the level.
+TEST(VolumeStep, StepsThatMoveStopAtTheFirstThatChangesNothing) {
+    struct Case {
+        const char* what;
+        PendingLevel from;
+        bool up;
+        std::int32_t most;
+        std::int32_t moving;
+    };
+    const Case cases[] = {
+        {"silence up", {0, false}, true, 100, 51},
+        {"full down", {Word(65535, 65535), false}, false, 100, 51},
+        {"full up", {Word(65535, 65535), false}, true, 100, 0},
+        {"silence down", {0, false}, false, 100, 0},
+        {"fewer asked than would move", {0, false}, true, 7, 7},
+        {"the left channel alone reaches the top", {Word(64000, 65535), false}, true, 100, 1},
+        {"above full up", {Word(65535, 65535), true}, true, 100, 0},
+        {"above full down", {Word(65535, 65535), true}, false, 100, 51},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StepsThatMove(c.from, c.up, 1310, c.most), c.moving) << c.what;
+}
+
 TEST(VolumeStep, ChannelsKeepTheirDifferenceUntilAnEnd) {
     std::uint32_t w = Word(10000, 20000);
     w = StepVolumeUp(w, 1310);

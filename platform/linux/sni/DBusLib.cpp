@@ -78,6 +78,7 @@ std::unique_ptr<BusConnection> BusConnection::Open(const DBusCalls& d, const std
     std::unique_ptr<BusConnection> bus(new BusConnection(d, conn));
     // A bus that ends is the item's loss, not the program's.
     d.dbus_connection_set_exit_on_disconnect(conn, FALSE);
+    d.dbus_connection_set_max_received_size(conn, kMaxIncomingBytes);
     d.dbus_connection_set_watch_functions(conn, &AddWatch, &RemoveWatch, &ToggleWatch, bus.get(), nullptr);
     d.dbus_connection_set_timeout_functions(conn, &AddTimeout, &RemoveTimeout, &ToggleTimeout, bus.get(), nullptr);
     return bus;
@@ -179,6 +180,7 @@ void BusConnection::FireDueTimeouts() {
 }
 
 bool BusConnection::DispatchOne() {
+    if (d_.dbus_connection_get_outgoing_size(conn_) > kMaxOutgoingBytes) return false;
     if (d_.dbus_connection_get_dispatch_status(conn_) != DBUS_DISPATCH_DATA_REMAINS) return false;
     d_.dbus_connection_dispatch(conn_);
     return true;

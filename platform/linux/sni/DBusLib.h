@@ -36,6 +36,8 @@ namespace wendrel::plat::sni {
     X(dbus_connection_send)                   \
     X(dbus_connection_dispatch)               \
     X(dbus_connection_get_dispatch_status)    \
+    X(dbus_connection_get_outgoing_size)      \
+    X(dbus_connection_set_max_received_size)  \
     X(dbus_bus_request_name)                  \
     X(dbus_bus_add_match)                     \
     X(dbus_watch_get_unix_fd)                 \
@@ -102,11 +104,17 @@ public:
     // Descriptors to poll, at most max of them; what poll saw of them (the
     // first count), after which due timeouts are handled too; the absolute
     // time (MonotonicMs) of the next enabled timeout, kNoDeadline for none;
-    // and dispatching one queued message (true when there was one).
+    // and dispatching one queued message (true when there was one).  While
+    // more than kMaxOutgoingBytes of answers wait to go out, no call is
+    // dispatched, and libdbus reads no more than kMaxIncomingBytes ahead:
+    // a peer that asks faster than the bus takes the answers is held back
+    // by the bus, not by our memory.
     int PollFds(pollfd* fds, int max);
     void OnPoll(const pollfd* fds, int count);
     std::uint64_t Deadline() const;
     bool DispatchOne();
+    static constexpr long kMaxOutgoingBytes = 1 << 20;
+    static constexpr long kMaxIncomingBytes = 1 << 20;
 
 private:
     BusConnection(const DBusCalls& d, DBusConnection* conn);

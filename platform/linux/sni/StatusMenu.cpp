@@ -70,8 +70,12 @@ const DBusObject::Property StatusMenu::kProperties[] = {
     {"IconThemePath", "as", DBusGetter<&StatusMenu::IconThemePath>},
 };
 
-StatusMenu::StatusMenu(const DBusCalls& d, std::function<void(std::uint32_t)> choose)
-    : d_(d), choose_(std::move(choose)), object_(d, kInterface, kMenuXml, kMethods, kProperties, this) {}
+StatusMenu::StatusMenu(const DBusCalls& d, std::function<void(std::uint32_t)> choose,
+                       std::function<std::uint64_t()> now)
+    : d_(d),
+      choose_(std::move(choose)),
+      now_(std::move(now)),
+      object_(d, kInterface, kMenuXml, kMethods, kProperties, this) {}
 
 bool StatusMenu::Set(const std::vector<MenuEntry>& entries) {
     const bool same = entries.size() == entries_.size() &&
@@ -186,7 +190,7 @@ void StatusMenu::EventGroup(DBusCall& call) {
     call.Return().Array("i", [&](DBusWriter& errors) {
         for (std::int32_t id : unknown) errors.Int32(id);
     });
-    if (chosen != 0 && choose_) choose_(chosen);
+    if (chosen != 0) Chosen(chosen);
 }
 
 void StatusMenu::AboutToShow(DBusCall& call) {
@@ -206,7 +210,15 @@ void StatusMenu::AboutToShowGroup(DBusCall& call) {
 }
 
 void StatusMenu::Choose(std::int32_t id) {
-    if (const std::uint32_t command = MenuClickCommand(entries_, id); command != 0 && choose_) choose_(command);
+    if (const std::uint32_t command = MenuClickCommand(entries_, id); command != 0) Chosen(command);
+}
+
+void StatusMenu::Chosen(std::uint32_t command) {
+    const std::uint64_t now = now_();
+    if (choseBefore_ && now - lastChoice_ < kMinChoiceGapMs) return;
+    choseBefore_ = true;
+    lastChoice_ = now;
+    if (choose_) choose_(command);
 }
 
 }  // namespace wendrel::plat::sni

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/linux/Clock.h"
 #include "platform/linux/sni/DBusObject.h"
 
 #include <cstdint>
@@ -17,8 +18,15 @@ public:
     static constexpr const char* kPath = "/MenuBar";
     static constexpr const char* kInterface = "com.canonical.dbusmenu";
 
-    // choose gets the command of an entry a host's user clicked.
-    StatusMenu(const DBusCalls& d, std::function<void(std::uint32_t command)> choose);
+    // choose gets the command of an entry a host's user clicked; now reads
+    // the clock (MonotonicMs) for the gap between two choices.
+    StatusMenu(const DBusCalls& d, std::function<void(std::uint32_t command)> choose,
+               std::function<std::uint64_t()> now = MonotonicMs);
+
+    // A user opens the menu before each choice, so two choices closer than
+    // this are a peer's, not a user's: only the first acts.  Else a flood of
+    // clicks on Help would start a viewer for each.
+    static constexpr std::uint64_t kMinChoiceGapMs = 250;
     StatusMenu(const StatusMenu&) = delete;
     StatusMenu& operator=(const StatusMenu&) = delete;
 
@@ -51,12 +59,16 @@ private:
     void WriteProperties(DBusWriter& out, std::int32_t id, const std::vector<std::string>& names) const;
     void WriteLayout(DBusWriter& out, std::int32_t id, std::int32_t depth, const std::vector<std::string>& names) const;
     void Choose(std::int32_t id);
+    void Chosen(std::uint32_t command);
 
     static const DBusObject::Method kMethods[];
     static const DBusObject::Property kProperties[];
 
     const DBusCalls& d_;
     std::function<void(std::uint32_t)> choose_;
+    std::function<std::uint64_t()> now_;
+    bool choseBefore_ = false;
+    std::uint64_t lastChoice_ = 0;
     std::vector<MenuEntry> entries_;
     std::uint32_t revision_ = 1;
     DBusObject object_;

@@ -19,7 +19,7 @@ constexpr int kTextLeft = 22;
 }  // namespace
 
 std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at) {
-    if (entries.empty()) return 0;
+    if (entries.empty() || menuOpen_) return 0;
     Display* d = x_.display();
     const int ascent = text_.Ascent();
     const int itemHeight = std::max(20, text_.LineHeight() + 8);
@@ -157,7 +157,9 @@ std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at)
     XGrabKeyboard(d, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
 
     // The loop sees `done` the moment an event handler above sets it.
+    menuOpen_ = true;
     port_.RunModal([&] { return done; });
+    menuOpen_ = false;
 
     XUngrabPointer(d, CurrentTime);
     XUngrabKeyboard(d, CurrentTime);

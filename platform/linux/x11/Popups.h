@@ -27,6 +27,9 @@ public:
     // Hands the event to the popup whose window it is; false for none.
     bool HandleEvent(XEvent& ev);
 
+    // 0 at once while a menu is open, as Win32 refuses a second popup menu:
+    // a host that asks for our menu again and again gets one, not one
+    // modal loop nested in the last for each call.
     std::uint32_t TrackMenu(const std::vector<MenuEntry>& entries, Point at);
     int ShowMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);
     void ShowHint(Point at, const std::string& text);
@@ -50,6 +53,7 @@ private:
     std::unordered_map<Window, std::function<void(XEvent&)>> handlers_;
     XWindow hint_;
     std::vector<std::string> hintLines_;
+    bool menuOpen_ = false;
 };
 
 }  // namespace wendrel::plat::x11

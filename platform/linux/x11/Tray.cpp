@@ -139,14 +139,17 @@ void XEmbedTray::Draw() {
 void XEmbedTray::HandleIconEvent(XEvent& ev) {
     auto notify = [this](std::uint32_t what) { port_.Post(target_, kMsgTrayIcon, id_, what); };
     switch (ev.type) {
+    // Drawn once the events that have come are all handled (HandleDue), for
+    // the last size given: any X client may send a flood of sizes, and each
+    // drawing costs up to a kMaxIconSide square of pixels.
     case Expose:
-        if (ev.xexpose.count == 0) Draw();
+        if (ev.xexpose.count == 0) drawDue_ = true;
         break;
     case ConfigureNotify:
         if (ev.xconfigure.width != width_ || ev.xconfigure.height != height_) {
             width_ = ev.xconfigure.width;
             height_ = ev.xconfigure.height;
-            Draw();
+            drawDue_ = true;
         }
         break;
     case ReparentNotify:
@@ -218,6 +221,11 @@ void XEmbedTray::CancelTip() {
 std::uint64_t XEmbedTray::Deadline(std::uint64_t) { return tipDue_; }
 
 bool XEmbedTray::HandleDue() {
+    if (drawDue_) {
+        drawDue_ = false;
+        Draw();
+        return true;
+    }
     if (tipDue_ == kNoDeadline || MonotonicMs() < tipDue_) return false;
     tipDue_ = kNoDeadline;
     if (!win_ || tip_.empty()) return false;

@@ -51,7 +51,8 @@ public:
     enum class ManagerNews : std::uint8_t { Nothing, NewOwner, OwnerGone };
     ManagerNews HandleManagerEvent(const XEvent& ev);
 
-    // The tip's deadline in the loop.
+    // The drawing that size changes and exposures ask for, and the tip's
+    // deadline, in the loop.
     bool HandleDue() override;
     std::uint64_t Deadline(std::uint64_t now) override;
 
@@ -74,6 +75,7 @@ private:
     XWindow win_;
     Window manager_ = 0;
     int width_ = 16, height_ = 16;
+    bool drawDue_ = false;  // the window's size or exposure changed since the last drawing
     // double-click detection
     unsigned lastButton_ = 0;
     Time lastPressTime_ = 0;

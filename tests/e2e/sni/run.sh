@@ -192,6 +192,35 @@ xdotool key Escape
 check "Escape closes it with no choice" desktop_wait 30 no_menu
 check "the program still runs" kill -0 "$WENDREL_PID"
 
+# --- a hostile peer floods the item: the next call is answered at once (the
+# benchmark holds the tight figure), and Scroll's notches, INT_MAX and
+# INT_MIN by turns, reach the sink as a bounded number of writes
+flood() { # flood METHOD SECONDS: "sent N answer MS"
+    "${SNI[@]}" flood "$1" "$2" 10000 2>>"$OUT/flood-errors.log"
+}
+answered_within() { [[ -n "$2" && "$2" -le "$1" ]]; }
+pactl subscribe >"$OUT/sink-events.log" 2>/dev/null &
+SUBSCRIBE_PID=$!
+DESKTOP_PIDS+=($!)
+sleep 0.3
+read -r _ SENT _ MS < <(flood Scroll 3)
+sleep 0.5
+desktop_kill "$SUBSCRIBE_PID"
+WRITES=$(grep -c "'change' on sink" "$OUT/sink-events.log")
+echo "      Scroll: ${SENT:-?} calls in 3 s, the next answered in ${MS:-?} ms, ${WRITES} sink writes"
+check "after a Scroll flood the next call is answered within 2 s" answered_within 2000 "${MS:-}"
+check "and the sink took a bounded number of writes (at most 400 for 3 s)" test "$WRITES" -le 400
+# Each ContextMenu used to open a menu nested in the last one's modal loop,
+# until the stack ran out.
+read -r _ SENT _ MS < <(flood ContextMenu 2)
+echo "      ContextMenu: ${SENT:-?} calls in 2 s, the next answered in ${MS:-?} ms"
+check "after a ContextMenu flood the next call is answered within 2 s" answered_within 2000 "${MS:-}"
+check "and one menu is open" desktop_wait 30 menu_at 5 5
+xdotool key Escape
+check "which Escape closes, the program running on" desktop_wait 30 no_menu
+check "the program still runs after the floods" kill -0 "$WENDREL_PID"
+desktop_wait 50 no_level_window
+
 # --- the watcher restarts: the item registers again
 stop_watcher
 start_watcher second

@@ -12,6 +12,14 @@ calls on the item it knows of.
   sni.py layout             the menu's labels as the host sees them
   sni.py click LABEL        a "clicked" event on the menu item with LABEL
   sni.py abuse              malformed calls: each must get a D-Bus error
+  sni.py flood METHOD SECONDS RATE [answers]
+                            calls METHOD (Scroll, Activate, ContextMenu,
+                            SecondaryActivate, Get, GetAll, GetLayout, Event,
+                            AboutToShow) RATE times a second for SECONDS,
+                            asking no answers (or asking them and never
+                            reading one), as a hostile peer may; then prints
+                            "sent N answer MS": how long the item took to
+                            answer the next call
 
 Runs with Debian's python3 and python3-dbus / python3-gi, on the bus that
 DBUS_SESSION_BUS_ADDRESS names.
@@ -220,6 +228,46 @@ def abuse(bus):
     print("%d malformed calls refused, the item still answers" % len(cases))
 
 
+def flood(bus, method, seconds, rate, answers=False):
+    import dbus.lowlevel
+
+    item = item_object(bus)
+    name = item.bus_name
+    menu = str(item.Get(ITEM, "Menu", dbus_interface=PROPS))
+    calls = {
+        "Scroll": ("/StatusNotifierItem", ITEM, "is", lambda i: (dbus.Int32(2**31 - 1 if i % 2 else -2**31), "vertical")),
+        "Activate": ("/StatusNotifierItem", ITEM, "ii", lambda i: (dbus.Int32(5), dbus.Int32(5))),
+        "ContextMenu": ("/StatusNotifierItem", ITEM, "ii", lambda i: (dbus.Int32(5), dbus.Int32(5))),
+        "SecondaryActivate": ("/StatusNotifierItem", ITEM, "ii", lambda i: (dbus.Int32(5), dbus.Int32(5))),
+        "Get": ("/StatusNotifierItem", PROPS, "ss", lambda i: (ITEM, "IconPixmap")),
+        "GetAll": ("/StatusNotifierItem", PROPS, "s", lambda i: (ITEM,)),
+        "GetLayout": (menu, MENU, "iias", lambda i: (dbus.Int32(0), dbus.Int32(-1), dbus.Array([], signature="s"))),
+        "Event": (menu, MENU, "isvu", lambda i: (dbus.Int32(1), "hovered", dbus.String("", variant_level=1),
+                                                 dbus.UInt32(0))),
+        "AboutToShow": (menu, MENU, "i", lambda i: (dbus.Int32(0),)),
+    }
+    path, iface, signature, args = calls[method]
+    member = method
+    sent = 0
+    start = time.monotonic()
+    while True:
+        elapsed = time.monotonic() - start
+        if elapsed >= seconds:
+            break
+        due = int(elapsed * rate) + 1
+        while sent < due:
+            m = dbus.lowlevel.MethodCallMessage(name, path, iface, member)
+            m.append(*args(sent), signature=signature)
+            m.set_no_reply(not answers)
+            bus.send_message(m)
+            sent += 1
+        bus.flush()
+        time.sleep(0.001)
+    asked = time.monotonic()
+    item.Get(ITEM, "Id", dbus_interface=PROPS, timeout=60)
+    print("sent %d answer %d" % (sent, (time.monotonic() - asked) * 1000))
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -243,6 +291,8 @@ def main():
         click(bus, args[0])
     elif cmd == "abuse":
         abuse(bus)
+    elif cmd == "flood":
+        flood(bus, args[0], float(args[1]), float(args[2]), args[3:] == ["answers"])
     else:
         sys.exit(__doc__)
 

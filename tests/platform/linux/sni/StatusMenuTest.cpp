@@ -111,7 +111,8 @@ protected:
     void SetUp() override {
         BusMessageTest::SetUp();
         if (HasFatalFailure()) return;
-        menu_ = std::make_unique<StatusMenu>(*d_, [this](std::uint32_t command) { chosen_.push_back(command); });
+        menu_ = std::make_unique<StatusMenu>(
+            *d_, [this](std::uint32_t command) { chosen_.push_back(command); }, [this] { return now_; });
         menu_->Set(kMenu);
     }
     Message Call(const char* member, const Args& args) {
@@ -130,6 +131,7 @@ protected:
 
     std::unique_ptr<StatusMenu> menu_;
     std::vector<std::uint32_t> chosen_;
+    std::uint64_t now_ = 1000;  // the menu's clock, in ms
 };
 
 TEST_F(StatusMenuTest, TheHostReadsTheEntriesAsTheRootsChildren) {
@@ -174,11 +176,26 @@ TEST_F(StatusMenuTest, AClickOnAnEntryChoosesItsCommandAndNothingElseChoosesAnyt
     EXPECT_EQ(chosen_, (std::vector<std::uint32_t>{3}));
 
     // A group names the ids it does not know, and only its first click counts.
+    now_ += StatusMenu::kMinChoiceGapMs;
     const Message group = Call("EventGroup", Clicks({4242, 1, 2}));
     DBusMessageIter it;
     ASSERT_TRUE(group && dbus_message_iter_init(group.get(), &it));
     EXPECT_EQ(ReadInt32Array(&it), (std::vector<std::int32_t>{4242}));
     EXPECT_EQ(chosen_, (std::vector<std::uint32_t>{3, 1}));
+}
+
+TEST_F(StatusMenuTest, ClicksCloserThanAUserCanChooseMakeOneChoice) {
+    // A peer's flood of clicks, plain and grouped, within the gap: one choice.
+    for (int i = 0; i < 100; ++i) {
+        Call("Event", Event(2, "clicked"));
+        Call("EventGroup", Clicks({1}));
+        now_ += 2;
+    }
+    EXPECT_EQ(chosen_, (std::vector<std::uint32_t>{2}));
+    // A choice that came too soon does not push the next one back.
+    now_ = 1000 + StatusMenu::kMinChoiceGapMs;
+    Call("Event", Event(4, "clicked"));
+    EXPECT_EQ(chosen_, (std::vector<std::uint32_t>{2, 3}));
 }
 
 TEST_F(StatusMenuTest, PropertiesAreThoseTheRulesGiveAndUnknownOnesAreRefused) {
