@@ -3,7 +3,7 @@
 // after decoding, the bitmap decoder) and, for a skin that loads, the
 // shape cut from it and the picture drawn, as the tool renders it.
 //
-// The file lives on a scratch folder of this process; a skin the tool
+// The file lives in a scratch folder of this process; a skin the tool
 // refuses must be refused with its reason (std::runtime_error), never by
 // anything else.
 #include "tools/snapshot/Snapshot.h"
