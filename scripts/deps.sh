@@ -3,6 +3,7 @@
 #   scripts/deps.sh build      compilers, libraries, test and benchmark frameworks
 #   scripts/deps.sh desktop    + a self-contained desktop (Xvfb, tray host, sound server)
 #   scripts/deps.sh package    + what builds the Debian package (scripts/package-linux.sh)
+#   scripts/deps.sh fuzz       + clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
 #   scripts/deps.sh all        + everything the end-to-end tests, the packages, the Windows
 #                              build and its downloads, and the footprint benchmark use
 # Runs apt-get (as root, or through sudo) only when something is missing.
@@ -13,6 +14,7 @@ build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchma
 desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils
          dbus-daemon python3 python3-dbus python3-gi libxres1)
 package=(dpkg-dev file)
+fuzz=(clang libclang-rt-14-dev)
 package_test=(lintian dex desktop-file-utils man-db)
 e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps
      pipewire pipewire-pulse wireplumber
@@ -26,8 +28,9 @@ case "${1:-all}" in
   build) ;;
   desktop) want+=("${desktop[@]}") ;;
   package) want+=("${package[@]}") ;;
-  all) want+=("${desktop[@]}" "${package[@]}" "${package_test[@]}" "${e2e[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [build|desktop|package|all]" >&2; exit 2 ;;
+  fuzz) want+=("${fuzz[@]}") ;;
+  all) want+=("${desktop[@]}" "${package[@]}" "${fuzz[@]}" "${package_test[@]}" "${e2e[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 [build|desktop|package|fuzz|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -46,6 +46,7 @@ unit() {
 
 stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
+stage "fuzz targets, briefly, on their seed corpus" scripts/fuzz.sh
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
 stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
