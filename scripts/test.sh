@@ -2,16 +2,17 @@
 # Installs what is needed, builds everything and runs every test:
 #   1. unit and scenario tests (simulated platform), warnings as errors
 #   2. the same under the address and undefined-behaviour sanitizers
-#   3. end to end: the Linux program under Xvfb with a tray host and PulseAudio
-#   4. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
-#   5. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
-#   6. the Linux program in waybar's tray under a headless sway, through XWayland
-#   7. the Linux program against sound servers that flood it, stall, hang or send garbage
-#   8. the Debian package: built, checked with lintian, installed, used, purged
-#   9. the Windows program, cross-built for 32 and 64 bits
-#  10. the Windows backend's own tests, cross-built, under Wine
-#  11. the 64-bit Windows program end to end under Wine
-#  12. the Windows zips and installers, built, then installed and uninstalled under Wine
+#   3. fuzz targets (libFuzzer, address and undefined-behaviour sanitizers), briefly, on their seed corpus
+#   4. end to end: the Linux program under Xvfb with a tray host and PulseAudio
+#   5. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
+#   6. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
+#   7. the Linux program in waybar's tray under a headless sway, through XWayland
+#   8. the Linux program against sound servers that flood it, stall, hang or send garbage
+#   9. the Debian package: built, checked with lintian, installed, used, purged
+#  10. the Windows program, cross-built for 32 and 64 bits
+#  11. the Windows backend's own tests, cross-built, under Wine
+#  12. the 64-bit Windows program end to end under Wine
+#  13. the Windows zips and installers, built, then installed and uninstalled under Wine
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
