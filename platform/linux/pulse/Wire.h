@@ -23,7 +23,11 @@ constexpr std::uint32_t kMinServerVersion = 13;     // the first with property l
 
 constexpr std::size_t kFrameHeaderSize = 20;          // length, channel, offset high, offset low, flags
 constexpr std::uint32_t kPacketChannel = 0xFFFFFFFF;  // control packets; other channels carry audio
-constexpr std::uint32_t kMaxFrameLength = 16u << 20;  // what servers themselves accept
+// Servers accept frames of up to 16 MiB, but the longest we are ever sent,
+// a sink's description with its properties and ports, is a few KiB: a
+// longer frame is a server's fault, and refusing it keeps what a hostile
+// one can make us hold for a frame to 1 MiB.
+constexpr std::uint32_t kMaxFrameLength = 1u << 20;
 constexpr std::size_t kCookieSize = 256;
 constexpr std::uint16_t kDefaultPort = 4713;
 
