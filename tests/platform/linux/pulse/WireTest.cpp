@@ -4,6 +4,7 @@
 #include "platform/linux/pulse/Wire.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstring>
 #include <functional>
@@ -175,8 +176,11 @@ TEST(WireTest, FramesLongerThanAnyServerSendsAreRefused) {
     header.resize(kFrameHeaderSize, 0);
     FrameHeader h;
     EXPECT_FALSE(ReadFrameHeader(header.data(), h));
-    header[0] = 0;  // 0x00.. : a length within bounds
+    Bytes longest;
+    Put32(longest, kMaxFrameLength);
+    std::copy(longest.begin(), longest.end(), header.begin());
     EXPECT_TRUE(ReadFrameHeader(header.data(), h));
+    EXPECT_EQ(h.length, kMaxFrameLength);
     EXPECT_EQ(h.channel, 0xFFFFFFFFu);
 }
 
