@@ -164,11 +164,13 @@ struct VolumeLevel {
     bool aboveFull = false;
 };
 
-// The monitor that holds a point: its whole rectangle, and the part of it
-// that panels and taskbars leave to windows.
+// The monitor that holds a point: its whole rectangle, the part of it that
+// panels and taskbars leave to windows, and its pixels per inch (96 at
+// 100 %; see Scale.h for what the program makes of it).
 struct MonitorArea {
     Rect monitor;
     Rect work;
+    std::int32_t dpi = 96;
 };
 
 // Message-box flags used by the program (Win32 values).
