@@ -25,7 +25,14 @@ TRLed::~TRLed() = default;
 void TRLed::UpdateSegmentCount() {
     const std::int32_t axis = orientation_ == trVertical ? Height() : Width();
     // A bar size of 0 would divide by zero: such a bar has no segments.
-    segmentCount_ = barSize_ == 0 ? 0 : (axis - 2) / static_cast<std::int32_t>(barSize_);
+    segmentCount_ = barSize_ == 0 ? 0 : (axis - scale_.Of(2)) / scale_.Of(barSize_);
+}
+
+void TRLed::SetScale(plat::Scale v) {
+    if (v == scale_) return;
+    scale_ = v;
+    UpdateSegmentCount();
+    Paint();
 }
 
 void TRLed::SetColorLow(TColor v) {
@@ -85,7 +92,8 @@ void TRLed::Paint() {
     UpdateSegmentCount();
 
     const std::int64_t n = segmentCount_;
-    const std::int64_t b = barSize_;
+    const std::int64_t b = scale_.Of(barSize_);
+    const std::int32_t edge = scale_.Of(2);  // the gap before each segment, and the inset at its sides
     const std::int64_t high = ExtendedQuotientProduct(segmentCount_, 100, breakPos_);
     // MaxValue 0 gives a percentage of 0: the bar shows nothing lit.
     const std::int32_t percent = static_cast<std::int32_t>(ExtendedQuotientProduct(position_, maxValue_, 100) & 0xFF);
@@ -97,9 +105,9 @@ void TRLed::Paint() {
         const bool isLit = vertical ? i > n - lit : i <= lit;
         const TColor zone = inHigh ? colorHi_ : colorLow_;
         c.Brush.Color = isLit ? zone : Dim(zone);
-        const auto a0 = static_cast<std::int32_t>((i - 1) * b + 2);
+        const auto a0 = static_cast<std::int32_t>((i - 1) * b + edge);
         const auto a1 = static_cast<std::int32_t>(i * b);
-        c.FillRect(vertical ? TRect{2, a0, w - 2, a1} : TRect{a0, 2, a1, h - 2});
+        c.FillRect(vertical ? TRect{edge, a0, w - edge, a1} : TRect{a0, edge, a1, h - edge});
     }
     Canvas().CopyRect({0, 0, w, h}, c, {0, 0, w, h});
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/Scale.h"
 #include "ui/Controls.h"
 
 namespace wendrel {
@@ -38,6 +39,13 @@ public:
 
     std::int32_t SegmentCount() const { return segmentCount_; }
 
+    // The scale the bar is drawn at; its bounds are set by its owner.  Its
+    // pitch is BarSize x s and its gaps and edges round(2s), so a bar whose
+    // bounds are scaled keeps the segment count, and the lit count, it has
+    // at 1x.
+    plat::Scale Scale() const { return scale_; }
+    void SetScale(plat::Scale v);
+
     void Paint() override;
 
     // The dimmed shade: each of the three low bytes halved, top byte zero.
@@ -57,6 +65,7 @@ private:
     std::int32_t position_;
     std::uint8_t breakPos_;
     std::int32_t segmentCount_ = 0;
+    plat::Scale scale_;
 };
 
 }  // namespace wendrel

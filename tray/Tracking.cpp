@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/WendrelForm.h"
+#include "indicator/LevelScale.h"
 
 namespace wendrel {
 
@@ -15,10 +16,21 @@ using namespace ui;
 
 namespace {
 
+// Lengths at 1x; each is taken times the scale of the monitor it is used on.
 constexpr std::int32_t kLeftOffset = 16;
 constexpr std::int32_t kGapAbovePointer = 15;
 constexpr std::int64_t kHoverRadiusSquared = 300;
 constexpr std::int64_t kHoldRadiusSquared = 400;
+
+// The scale of the monitor a press was made on, for the hold's radius; it is
+// taken at every press, before the hold that reads it can start.
+plat::Scale holdScale;
+
+plat::Scale ScaleAt(TPoint p) {
+    std::int32_t dpi = 96;
+    GetMonitorAreas(p, nullptr, nullptr, &dpi);
+    return plat::Scale::FromDpi(dpi);
+}
 
 // In 64 bits: two points of the virtual screen can be further apart than a
 // 32-bit square can hold.
@@ -28,15 +40,22 @@ std::int64_t DistanceSquared(TPoint a, TPoint b) {
     return dx * dx + dy * dy;
 }
 
+// Whether b is further than the radius (given squared, at 1x) from a, at
+// scale s: d^2 > r^2 s^2, in sixteenths so that quarter scales stay exact.
+bool Beyond(TPoint a, TPoint b, std::int64_t radiusSquared, plat::Scale s) {
+    const std::int64_t q = s.quarters;
+    return DistanceSquared(a, b) * 16 > radiusSquared * q * q;
+}
+
 // Just above the pointer, as a bottom taskbar wants it; below the pointer
 // where that would cross the top of the monitor or of its work area (a tray
 // at the top edge), and shifted inside where it would leave the monitor at
 // the side (a tray at a panel's end).
-TPoint LevelWindowPlace(TPoint pointer, std::int32_t width, std::int32_t height) {
+TPoint LevelWindowPlace(TPoint pointer, std::int32_t width, std::int32_t height, plat::Scale s) {
     TRect monitor, work;
     GetMonitorAreas(pointer, &monitor, &work);
-    TPoint at{pointer.x - kLeftOffset, pointer.y - height - kGapAbovePointer};
-    if (at.y < std::max(monitor.top, work.top)) at.y = pointer.y + kGapAbovePointer;
+    TPoint at{pointer.x - s.Of(kLeftOffset), pointer.y - height - s.Of(kGapAbovePointer)};
+    if (at.y < std::max(monitor.top, work.top)) at.y = pointer.y + s.Of(kGapAbovePointer);
     if (at.x + width > monitor.right) at.x = monitor.right - width;
     if (at.x < monitor.left) at.x = monitor.left;
     return at;
@@ -55,7 +74,11 @@ void TWendrelForm::TrayIcon1MouseMove(TObject*, TShiftState, std::int32_t, std::
 }
 
 void TWendrelForm::ShowLevelAt(TPoint pointer) {
-    const TPoint at = LevelWindowPlace(pointer, Width(), Height());
+    // The window takes the scale of the monitor it is about to appear on,
+    // and its size at that scale decides where it goes.
+    const plat::Scale s = ScaleAt(pointer);
+    ScaleLevelWindow(*this, s);
+    const TPoint at = LevelWindowPlace(pointer, Width(), Height(), s);
     SetLeft(at.x);
     SetTop(at.y);
     ShowDeviceLevel();  // the level of now, whatever changed it while hidden
@@ -89,6 +112,7 @@ void TWendrelForm::TrayIconMouseDown(TObject*, TMouseButton button, TShiftState 
     // hold started here would step the volume up until the pointer moved.
     if (button == mbLeft && shift.contains(ssDouble)) return;
     GetCursorPos(&HoldPoint);
+    holdScale = ScaleAt(HoldPoint);
     Holding = true;
     HoldButton = button;
     Timer->SetEnabled(true);
@@ -100,11 +124,11 @@ void TWendrelForm::TimerTimer(TObject*) {
     Timer->SetEnabled(false);
     TPoint p;
     GetCursorPos(&p);
-    if (Hovering && DistanceSquared(p, HoverPoint) > kHoverRadiusSquared) {
+    if (Hovering && Beyond(HoverPoint, p, kHoverRadiusSquared, RLed1->Scale())) {
         Hovering = false;
         Hide();
     }
-    if (Holding && DistanceSquared(p, HoldPoint) > kHoldRadiusSquared) {
+    if (Holding && Beyond(HoldPoint, p, kHoldRadiusSquared, holdScale)) {
         Holding = false;
         Hide();
     }

@@ -32,10 +32,11 @@ bool GetCursorPos(TPoint* point) {
     return true;
 }
 
-bool GetMonitorAreas(TPoint point, TRect* monitor, TRect* work) {
+bool GetMonitorAreas(TPoint point, TRect* monitor, TRect* work, std::int32_t* dpi) {
     const plat::MonitorArea area = P().MonitorAt(point);
     if (monitor != nullptr) *monitor = area.monitor;
     if (work != nullptr) *work = area.work;
+    if (dpi != nullptr) *dpi = area.dpi;
     return true;
 }
 

@@ -29,8 +29,9 @@ bool ShowWindow(HWND window, int command);
 bool RegisterHotKey(HWND window, int id, UINT modifiers, UINT key);
 bool UnregisterHotKey(HWND window, int id);
 bool GetCursorPos(TPoint* point);
-// The whole rectangle and the work area of the monitor under the point.
-bool GetMonitorAreas(TPoint point, TRect* monitor, TRect* work);
+// The whole rectangle, the work area and the DPI of the monitor under the
+// point.
+bool GetMonitorAreas(TPoint point, TRect* monitor, TRect* work, std::int32_t* dpi = nullptr);
 // The window was just shown for the pointer resting on the tray icon: until
 // it hides, the wheel over the tray reaches it.
 void CaptureTrayWheel(HWND window);

@@ -1,0 +1,61 @@
+#include "indicator/LevelScale.h"
+
+#include <algorithm>
+
+#include "app/WendrelForm.h"
+#include "indicator/LevelWindow.h"
+#include "res/Resources.h"
+
+namespace wendrel {
+
+using namespace ui;
+
+namespace {
+
+// The window's lengths at 1x, as its stored description gives them.
+constexpr std::int32_t kWidth = 26;
+constexpr std::int32_t kHeight = 163;
+constexpr std::int32_t kPictureWidth = 115;
+constexpr std::int32_t kBarTop = 28;
+constexpr std::int32_t kBarHeight = 134;
+
+// The first destination pixel of source pixel i: every destination pixel d
+// takes source floor(d / s), so source i covers [ceil(i s), ceil((i+1) s)).
+std::int32_t BlockStart(std::int32_t i, plat::Scale s) { return (i * s.quarters + 3) / 4; }
+
+}  // namespace
+
+void MultiplySkin(const TBitmap& skin, plat::Scale s, TBitmap& out) {
+    const std::int32_t w = s.Of(skin.Width());
+    const std::int32_t h = s.Of(skin.Height());
+    out.SetSize(w, h);
+    TCanvas& c = out.Canvas();
+    for (std::int32_t y = 0; y < skin.Height(); ++y)
+        for (std::int32_t x = 0; x < skin.Width(); ++x) {
+            c.Brush.Color = skin.Canvas().Pixel(x, y);
+            // The last block is clipped where the rounded size ends short of it.
+            c.FillRect({BlockStart(x, s), BlockStart(y, s), std::min(BlockStart(x + 1, s), w),
+                        std::min(BlockStart(y + 1, s), h)});
+        }
+}
+
+void ScaleLevelWindow(TWendrelForm& form, plat::Scale s, const TBitmap* skin) {
+    if (skin == nullptr && form.RLed1->Scale() == s) return;
+    TBitmap shipped;
+    if (skin == nullptr) {
+        shipped.LoadFromMemory(wendrel_skin_bmp, wendrel_skin_bmp_size);
+        skin = &shipped;
+    }
+    if (s.IsOne())
+        form.Image1->Picture.Bitmap().CopyFrom(*skin);
+    else
+        MultiplySkin(*skin, s, form.Image1->Picture.Bitmap());
+    form.SetBounds(form.Left(), form.Top(), s.Of(kWidth), s.Of(kHeight));
+    form.Image1->SetBounds(0, 0, s.Of(kPictureWidth), s.Of(kHeight));
+    form.RLed1->SetBounds(0, s.Of(kBarTop), s.Of(kWidth), s.Of(kBarHeight));
+    form.RLed1->SetScale(s);
+    ApplySkinShape(form);
+    form.PaintWindow();
+}
+
+}  // namespace wendrel
