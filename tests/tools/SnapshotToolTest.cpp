@@ -203,6 +203,13 @@ TEST_F(SnapshotTool, BadArgumentsWriteNothing) {
         {"--bogus", "--volume", "0", "out.png"},
         {"--volume", "0", "out.png", "other.png"},
         {"--volume", "0", "--skin"},
+        {"--volume", "0", "--scale"},
+        {"--volume", "0", "--scale", "1.3", "out.png"},
+        {"--volume", "0", "--scale", "0.5", "out.png"},
+        {"--volume", "0", "--scale", "4.25", "out.png"},
+        {"--volume", "0", "--scale", "1.", "out.png"},
+        {"--volume", "0", "--scale", "150%", "out.png"},
+        {"--volume", "0", "--scale", "", "out.png"},
     };
     for (const auto& args : cases) {
         std::string line;
@@ -316,6 +323,27 @@ TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
     png = Read("board.png");
     for (int y = 0; y < kWindowHeight; ++y)
         for (int x = 0; x < kWindowWidth; ++x) ASSERT_EQ(png.At(x, y)[3], board(x, y) ? 0 : 180) << x << "," << y;
+}
+
+// At a scale the picture is the window's scaled size, through the
+// program's own rule: the shape is the 1x shape in blocks.
+TEST_F(SnapshotTool, ScaleSizesThePicture) {
+    struct Case {
+        const char* scale;
+        int quarters, width, height;
+    };
+    for (const Case c :
+         {Case{"1", 4, 26, 163}, Case{"1.5", 6, 39, 245}, Case{"2", 8, 52, 326}, Case{"3", 12, 78, 489}}) {
+        SCOPED_TRACE(c.scale);
+        ASSERT_EQ(Run({"--volume", "0", "--scale", c.scale, "scaled.png"}), 0) << stderr_;
+        const Png png = Read("scaled.png");
+        ASSERT_EQ(png.width, c.width);
+        ASSERT_EQ(png.height, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(png.At(x, y)[3], InWindowShape(x * 4 / c.quarters, y * 4 / c.quarters) ? 180 : 0)
+                    << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/Program.h"
 #include "app/WendrelForm.h"
+#include "indicator/LevelScale.h"
 #include "indicator/LevelWindow.h"
 #include "platform/sim/SimPlatform.h"
 #include "ui/ImageCodec.h"
@@ -51,6 +52,25 @@ std::optional<std::uint32_t> ParseWord(const std::string& s) {
         if (v > 0xFFFFFFFFull) return std::nullopt;
     }
     return static_cast<std::uint32_t>(v);
+}
+
+// A scale in the program's quarter steps, 1 to 4: "1", "1.25", "1.5", "2.75".
+std::optional<plat::Scale> ParseScale(const std::string& s) {
+    const std::size_t dot = s.find('.');
+    const std::string whole = s.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : s.substr(dot + 1);
+    if (whole.size() != 1 || whole[0] < '1' || whole[0] > '4') return std::nullopt;
+    std::int32_t quarters = (whole[0] - '0') * 4;
+    if (fraction == "25")
+        quarters += 1;
+    else if (fraction == "5" || fraction == "50")
+        quarters += 2;
+    else if (fraction == "75")
+        quarters += 3;
+    else if (dot != std::string::npos && fraction != "0" && fraction != "00")
+        return std::nullopt;
+    if (quarters > 16) return std::nullopt;
+    return plat::Scale{quarters};
 }
 
 std::uint32_t LittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t at, int count) {
@@ -129,8 +149,10 @@ std::vector<bool> ShapeMask(const sim::SimWindow& w) {
 
 std::string Usage() {
     const std::string side = std::to_string(kMaxSkinSide);
-    return "usage: wendrel-snapshot --volume WORD [--skin FILE.bmp] OUT.png\n"
+    return "usage: wendrel-snapshot --volume WORD [--scale S] [--skin FILE.bmp] OUT.png\n"
            "  --volume WORD    the device volume, a 32-bit word, decimal or 0x-hex\n"
+           "  --scale S        the monitor's scale, 1 to 4 in quarter steps (1, 1.25,\n"
+           "                   1.5, 2, 3, ...); 1 unless given\n"
            "  --skin FILE.bmp  a Windows bitmap to shape the window by: its silver\n"
            "                   (192,192,192) pixels are cut away; 1 to " +
            side +
@@ -144,7 +166,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     bool haveVolume = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--volume" || a == "--skin") {
+        if (a == "--volume" || a == "--skin" || a == "--scale") {
             if (i + 1 >= args.size()) {
                 *error = a + " needs a value";
                 return std::nullopt;
@@ -152,6 +174,15 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
             const std::string& v = args[++i];
             if (a == "--skin") {
                 o.skin = v;
+                continue;
+            }
+            if (a == "--scale") {
+                const auto scale = ParseScale(v);
+                if (!scale) {
+                    *error = "--scale takes 1 to 4 in quarter steps (1, 1.25, 1.5, 2, 3, ...): '" + v + "'";
+                    return std::nullopt;
+                }
+                o.scale = *scale;
                 continue;
             }
             const auto word = ParseWord(v);
@@ -192,11 +223,10 @@ Rgba Render(const Options& options) {
     StartProgram(sim);
     sim.SetHorizon(1000);  // past the start-up hide
     ui::Application->Run();
-    if (options.skin) {
-        WendrelForm->Image1->Picture.Bitmap().CopyFrom(skin);
-        ApplySkinShape(*WendrelForm);
-        WendrelForm->PaintWindow();
-    }
+    // The program's own rule draws the window at the scale, the skin given
+    // or the shipped one.
+    if (options.skin || !options.scale.IsOne())
+        ScaleLevelWindow(*WendrelForm, options.scale, options.skin ? &skin : nullptr);
 
     const sim::SimWindow* w = sim.Window(sim.FormWindow());
     Rgba out;

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/Scale.h"
+
 namespace wendrel::snapshot {
 
 struct Options {
     std::uint32_t volume = 0;
     std::optional<std::string> skin;
     std::string output;
+    plat::Scale scale;  // the monitor's scale the window is drawn for
 };
 
 // The largest skin taken, a side, and the largest file: such a skin as a
@@ -28,7 +31,7 @@ std::string Usage();
 // Parses the command line; on error returns nullopt and sets *error.
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string* error);
 
-// 26 x 163 RGBA, row-major: alpha 0 outside the window's shape, 180 inside.
+// The window's size at 1x times the scale, RGBA, row-major: alpha 0 outside the window's shape, 180 inside.
 struct Rgba {
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> bytes;
