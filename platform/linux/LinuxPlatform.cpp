@@ -45,7 +45,8 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<x11::Connection> x)
       popups_(*x_, loop_, [this](const XKeyEvent& key) { hotKeys_.HandleKeyPress(key); }),
       xembed_(*x_, pointer_, popups_, windows_, loop_),
       trayIcon_(xembed_, loop_,
-                TrayIcon::Desktop{[this] { return pointer_.Position(); }, [this] { return x11::ScreenArea(*x_); },
+                TrayIcon::Desktop{[this] { return pointer_.Position(); },
+                                  [this] { return x11::MonitorAt(*x_, pointer_.Position()); },
                                   !IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))}),
       volume_([this] { PostVolumeChanged(); },
               [this] {

@@ -25,6 +25,7 @@
 #include "platform/linux/pulse/MasterVolume.h"
 #include "platform/linux/x11/Connection.h"
 #include "platform/linux/x11/HotKeys.h"
+#include "platform/linux/x11/Monitors.h"
 #include "platform/linux/x11/Pointer.h"
 #include "platform/linux/x11/Popups.h"
 #include "platform/linux/x11/Tray.h"
@@ -69,7 +70,7 @@ public:
     Handle ForegroundWindow() override { return windows_.Foreground(); }
     bool MakeForegroundWindow(Handle window) override { return windows_.MakeForeground(window); }
     Point CursorPos() override { return pointer_.Position(); }
-    MonitorArea MonitorAt(Point) override { return x11::ScreenArea(*x_); }
+    MonitorArea MonitorAt(Point p) override { return x11::MonitorAt(*x_, p); }
     void CaptureWheel(Handle window) override { windows_.CaptureWheel(window); }
 
     bool StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, TimerProc proc) override {

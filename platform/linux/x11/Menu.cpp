@@ -5,6 +5,8 @@
 // closes it with no choice; arrows and Enter work as in any menu.
 #include "platform/linux/x11/Popups.h"
 
+#include "platform/linux/x11/Monitors.h"
+
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -35,11 +37,13 @@ std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at)
     height += 3;
     width = std::max(width + kTextLeft + 30, 100);
 
-    // Left edge at the point; flipped above or to the left where the screen
-    // ends, as a native menu opened from the tray at the bottom would be.
+    // Left edge at the point; flipped above or to the left where its
+    // monitor ends, as a native menu opened from the tray at the bottom
+    // would be.
+    const Rect monitor = MonitorAt(x_, at).monitor;
     int x = at.x, y = at.y;
-    if (x + width > x_.ScreenWidth()) x = std::max(0, x - width);
-    if (y + height > x_.ScreenHeight()) y = std::max(0, y - height);
+    if (x + width > monitor.right) x = std::max(monitor.left, x - width);
+    if (y + height > monitor.bottom) y = std::max(monitor.top, y - height);
 
     int hot = -1;
     bool done = false, armed = false;

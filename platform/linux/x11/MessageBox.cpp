@@ -4,6 +4,8 @@
 // a click on OK, or the window manager's close button end it.
 #include "platform/linux/x11/Popups.h"
 
+#include "platform/linux/x11/Monitors.h"
+
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -66,11 +68,13 @@ int Popups::ShowMessageBox(const std::string& text, const std::string& caption, 
     auto onButton = [&](int x, int y) { return x >= bx && x < bx + kButtonWidth && y >= by && y < by + kButtonHeight; };
 
     // A dialog the window manager frames and titles; without one it still
-    // shows, centred, and takes the keyboard itself.
+    // shows, centred on the pointer's monitor, and takes the keyboard itself.
     XSetWindowAttributes a{};
     a.background_pixel = x_.Pixel(0xF0F0F0);
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-    const int x = std::max(0, (x_.ScreenWidth() - width) / 2), y = std::max(0, (x_.ScreenHeight() - height) / 2);
+    const Rect m = MonitorAt(x_, PointerOnScreen(x_)).monitor;
+    const int x = m.left + std::max(0, (m.right - m.left - width) / 2);
+    const int y = m.top + std::max(0, (m.bottom - m.top - height) / 2);
     box = XWindow(d, XCreateWindow(d, x_.root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                                    x_.depth(), InputOutput, x_.visual(), CWBackPixel | CWEventMask, &a));
     const Window w = box.get();

@@ -1,6 +1,8 @@
 // Popup windows of ours, text popups and the hint window (see Popups.h).
 #include "platform/linux/x11/Popups.h"
 
+#include "platform/linux/x11/Monitors.h"
+
 #include <algorithm>
 
 namespace wendrel::plat::x11 {
@@ -47,13 +49,13 @@ Point Popups::TextPopupSize(const std::vector<std::string>& lines) {
     return {width + 2 * kPad + 2, text_.LineHeight() * static_cast<int>(lines.size()) + 2 * kPad + 2};
 }
 
-XWindow Popups::MakeTextPopup(Point at, const std::vector<std::string>& lines) {
+XWindow Popups::MakeTextPopup(Point at, const std::vector<std::string>& lines, const Rect& within) {
     const int lineHeight = text_.LineHeight();
     const Point size = TextPopupSize(lines);
     const int width = size.x;
     const int height = size.y;
-    const int x = std::clamp(at.x, 0, std::max(0, x_.ScreenWidth() - width));
-    const int y = std::clamp(at.y, 0, std::max(0, x_.ScreenHeight() - height));
+    const int x = std::clamp(at.x, within.left, std::max(within.left, within.right - width));
+    const int y = std::clamp(at.y, within.top, std::max(within.top, within.bottom - height));
     const std::vector<std::string>* lineList = &lines;
     XWindow win =
         MakeWindow(x, y, width, height, ExposureMask, [this, lineList, width, height, lineHeight](XEvent& ev) {
@@ -78,7 +80,7 @@ XWindow Popups::MakeTextPopup(Point at, const std::vector<std::string>& lines) {
 void Popups::ShowHint(Point at, const std::string& text) {
     HideHint();
     hintLines_ = SplitLines(text);
-    hint_ = MakeTextPopup(at, hintLines_);
+    hint_ = MakeTextPopup(at, hintLines_, MonitorAt(x_, at).monitor);
 }
 
 void Popups::HideHint() { Close(hint_); }

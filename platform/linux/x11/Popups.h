@@ -35,9 +35,9 @@ public:
     void ShowHint(Point at, const std::string& text);
     void HideHint();
 
-    // A tooltip-style window with lines of text at `at`, kept inside the
-    // screen; the lines must live as long as the window.
-    XWindow MakeTextPopup(Point at, const std::vector<std::string>& lines);
+    // A tooltip-style window with lines of text at `at`, kept inside
+    // `within` (a monitor); the lines must live as long as the window.
+    XWindow MakeTextPopup(Point at, const std::vector<std::string>& lines, const Rect& within);
     Point TextPopupSize(const std::vector<std::string>& lines);  // width, height
     // The window is going: its events go nowhere from now on.
     void Close(XWindow& w);

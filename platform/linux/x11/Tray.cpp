@@ -2,6 +2,7 @@
 #include "platform/linux/x11/Tray.h"
 
 #include "platform/linux/x11/Input.h"
+#include "platform/linux/x11/Monitors.h"
 #include "platform/linux/x11/TrayOwner.h"
 
 #include <X11/Xatom.h>
@@ -236,10 +237,11 @@ bool XEmbedTray::HandleDue() {
     // fit (a tray in the screen's corner), to the left of where hover puts
     // the level window (16 pixels left of the pointer), so the tip never
     // covers the bar.
+    const Rect monitor = MonitorAt(x_, at).monitor;
     Point place{at.x + 12, at.y + 18};
-    if (place.x + size.x > x_.ScreenWidth()) place.x = at.x - 16 - 4 - size.x;
-    if (place.y + size.y > x_.ScreenHeight()) place.y = x_.ScreenHeight() - size.y;
-    tipWin_ = popups_.MakeTextPopup(place, tipLines_);
+    if (place.x + size.x > monitor.right) place.x = at.x - 16 - 4 - size.x;
+    if (place.y + size.y > monitor.bottom) place.y = monitor.bottom - size.y;
+    tipWin_ = popups_.MakeTextPopup(place, tipLines_, monitor);
     return true;
 }
 

@@ -239,31 +239,4 @@ void NativeWindows::HandleEvent(Handle h, XEvent& ev) {
     }
 }
 
-// The work area is the current desktop's entry of _NET_WORKAREA, which the
-// window manager keeps clear of panels' struts, within the screen; the
-// screen where no desktop publishes one.
-MonitorArea ScreenArea(const Connection& x) {
-    const Rect screen{0, 0, x.ScreenWidth(), x.ScreenHeight()};
-    MonitorArea area{screen, screen};
-    const std::vector<long> work = x.ReadProperty(x.root(), x.atoms().netWorkarea, XA_CARDINAL, 32, 4 * 64).items;
-    if (work.size() < 4) return area;
-    const std::vector<long> current = x.ReadProperty(x.root(), x.atoms().netCurrentDesktop, XA_CARDINAL, 32, 1).items;
-    std::size_t desktop = current.empty() ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(current[0]));
-    if (4 * desktop + 4 > work.size()) desktop = 0;
-    // Read as 32-bit values: x and y may be negative on a desktop that
-    // spans monitors left of or above the screen's origin.
-    auto value = [&](std::size_t i) {
-        return static_cast<std::int64_t>(static_cast<std::int32_t>(work[4 * desktop + i]));
-    };
-    const std::int64_t left = value(0), top = value(1);
-    const std::int64_t w = static_cast<std::uint32_t>(work[4 * desktop + 2]);
-    const std::int64_t h = static_cast<std::uint32_t>(work[4 * desktop + 3]);
-    const Rect clipped{static_cast<std::int32_t>(std::max<std::int64_t>(left, screen.left)),
-                       static_cast<std::int32_t>(std::max<std::int64_t>(top, screen.top)),
-                       static_cast<std::int32_t>(std::min<std::int64_t>(left + w, screen.right)),
-                       static_cast<std::int32_t>(std::min<std::int64_t>(top + h, screen.bottom))};
-    if (clipped.left < clipped.right && clipped.top < clipped.bottom) area.work = clipped;
-    return area;
-}
-
 }  // namespace wendrel::plat::x11

@@ -71,9 +71,4 @@ private:
     Handle wheelCapture_ = 0;
 };
 
-// The monitor: the whole X screen (monitors inside it would need XRandR or
-// Xinerama, a library more to load for every start), and the desktop's work
-// area within it.
-MonitorArea ScreenArea(const Connection& x);
-
 }  // namespace wendrel::plat::x11
