@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Volume.h"
 
@@ -54,11 +55,12 @@ struct TrayEntry {
 
 class Win32Platform final : public Platform {
 public:
-    // The volume lives in the system's Core Audio and wave mapper; the
-    // backend's tests hand in their own.
+    // The volume lives in the system's Core Audio and wave mapper, and the
+    // DPI in whichever functions the system has; the backend's tests hand
+    // in their own.
     using EnumeratorSource = ComPtr<IMMDeviceEnumerator> (*)();
     explicit Win32Platform(EnumeratorSource openEnumerator = &OpenSystemEnumerator,
-                           WaveVolume wave = SystemWaveVolume());
+                           WaveVolume wave = SystemWaveVolume(), DpiFunctions dpi = SystemDpiFunctions());
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
@@ -153,6 +155,7 @@ private:
     UniqueFont hintFont_;
 
     UINT taskbarCreated_ = 0;
+    DpiSource dpi_;
     // Made at the first volume call (Volume()), inside the apartment com_ opened.
     EnumeratorSource openEnumerator_;
     WaveVolume wave_;

@@ -237,6 +237,17 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         rec->trackingLeave = false;
         Deliver(hwnd, message, wParam, lParam);
         return 0;
+    case WM_DPICHANGED:
+        // The level window was dragged or its monitor's scale changed.  The
+        // system suggests bounds that keep it where the user sees it, at the
+        // new DPI; the window takes them before the layer is told, so the
+        // layer redraws for a window that already has its new place.
+        if (rec->kind != WindowKind::Form) break;
+        if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
+            ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        Deliver(hwnd, kMsgDpiChanged, LOWORD(wParam), 0);
+        return 0;
     case kMsgVolumeChanged:
         // The default endpoint may be another one now: the level watch
         // moves to it before the layer reads the level.
