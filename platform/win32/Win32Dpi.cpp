@@ -35,6 +35,7 @@ DpiFunctions SystemDpiFunctions() {
         const HMODULE shcore = ::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         f.dpiForMonitor = Lookup<decltype(f.dpiForMonitor)>(shcore, "GetDpiForMonitor");
         f.screenDpi = &ScreenLogPixels;
+        f.metricForDpi = Lookup<decltype(f.metricForDpi)>(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi");
         return f;
     }();
     return table;
@@ -50,6 +51,13 @@ UINT DpiSource::ForMonitor(HMONITOR monitor) const {
     UINT x = 0, y = 0;
     if (f_.dpiForMonitor && monitor && SUCCEEDED(f_.dpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && x != 0) return x;
     return Screen();
+}
+
+int DpiSource::SmallIconWidth(UINT dpi) const {
+    if (f_.metricForDpi)
+        if (const int width = f_.metricForDpi(SM_CXSMICON, dpi); width > 0) return width;
+    // Older systems have one DPI for the whole desktop, and this is its size.
+    return ::GetSystemMetrics(SM_CXSMICON);
 }
 
 UINT DpiSource::Screen() const {

@@ -20,6 +20,9 @@ struct DpiFunctions {
     HRESULT(WINAPI* dpiForMonitor)(HMONITOR, int kind, UINT* x, UINT* y) = nullptr;
     // GetDeviceCaps(LOGPIXELSX) of the screen; always there.
     int (*screenDpi)() = nullptr;
+    // GetSystemMetricsForDpi (Windows 10, 1607): a metric at any DPI, not
+    // only at the one the program started with.
+    int(WINAPI* metricForDpi)(int index, UINT dpi) = nullptr;
 };
 
 // The table of this system, looked up once per run.
@@ -33,6 +36,8 @@ public:
     UINT ForWindow(HWND window) const;
     // The DPI of a monitor, else the desktop's.
     UINT ForMonitor(HMONITOR monitor) const;
+    // The small-icon width the taskbar uses at a DPI (SM_CXSMICON).
+    int SmallIconWidth(UINT dpi) const;
 
 private:
     UINT Screen() const;

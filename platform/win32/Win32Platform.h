@@ -49,6 +49,8 @@ struct WindowRecord {
 struct TrayEntry {
     HWND window = nullptr;
     UINT id = 0;
+    IconImage image;        // the layer's picture, to make the icon again at another size
+    std::int32_t size = 0;  // the icon's width and height in pixels
     UniqueIcon icon;
     std::wstring tip;
 };
@@ -124,6 +126,13 @@ public:
     // Whether the low-level wheel hook is in place now: it must exist only
     // while a window shown by hover takes the wheel.
     bool WheelCaptured() const { return static_cast<bool>(wheelHook_); }
+    // The pixel size of the tray icons a window owns (16 at 100 %).
+    std::int32_t TrayIconSizeFor(HWND window) const;
+    // The size the icon of a window and id has now; 0 when there is none.
+    std::int32_t TrayIconWidth(Handle window, std::uint32_t id) const {
+        const auto it = trays_.find({ToHwnd(window), id});
+        return it == trays_.end() ? 0 : it->second.size;
+    }
 
 private:
     // The folder that holds the running executable, with a trailing separator.
@@ -133,6 +142,9 @@ private:
     void Deliver(HWND hwnd, std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void Paint(WindowRecord& rec);
     void ReleaseWheel(HWND hidden);
+    TrayEntry MakeEntry(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) const;
+    // Makes a window's tray icons again where their size changed with the DPI.
+    void ReloadTrayIcons(HWND window, UINT dpi);
     VolumeDevice& Volume();
     void DestroyAll();
 

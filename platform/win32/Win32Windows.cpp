@@ -238,11 +238,16 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         Deliver(hwnd, message, wParam, lParam);
         return 0;
     case WM_DPICHANGED:
+        if (rec->kind != WindowKind::Form) {
+            // The window that owns the tray icon: the taskbar's DPI changed
+            // with it, and so did the size it draws the icon at.
+            ReloadTrayIcons(hwnd, LOWORD(wParam));
+            break;
+        }
         // The level window was dragged or its monitor's scale changed.  The
         // system suggests bounds that keep it where the user sees it, at the
         // new DPI; the window takes them before the layer is told, so the
         // layer redraws for a window that already has its new place.
-        if (rec->kind != WindowKind::Form) break;
         if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
             ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);

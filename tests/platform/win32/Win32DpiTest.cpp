@@ -4,10 +4,13 @@
 // window follows WM_DPICHANGED before the layer hears of it.
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32TrayIcon.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace wendrel::plat::win32 {
@@ -18,6 +21,7 @@ struct FakeSystem {
     UINT windowDpi = 0;
     UINT monitorDpi = 0;
     int screenDpi = 0;
+    bool metricKnown = true;  // GetSystemMetricsForDpi answers
     HMONITOR askedMonitor = nullptr;
 } fake;
 
@@ -29,12 +33,17 @@ HRESULT WINAPI FakeDpiForMonitor(HMONITOR monitor, int kind, UINT* x, UINT* y) {
     return S_OK;
 }
 int FakeScreenDpi() { return fake.screenDpi; }
+// The small-icon width scales with the DPI, as Windows 10's does.
+int WINAPI FakeMetricForDpi(int index, UINT dpi) {
+    return fake.metricKnown && index == SM_CXSMICON ? ::MulDiv(16, static_cast<int>(dpi), 96) : 0;
+}
 
 DpiFunctions Functions(bool window, bool monitor, bool screen) {
     DpiFunctions f;
     if (window) f.dpiForWindow = &FakeDpiForWindow;
     if (monitor) f.dpiForMonitor = &FakeDpiForMonitor;
     if (screen) f.screenDpi = &FakeScreenDpi;
+    if (window) f.metricForDpi = &FakeMetricForDpi;  // both came with the same Windows 10
     return f;
 }
 
@@ -145,6 +154,94 @@ TEST_F(Win32PlatformDpiTest, TheLevelWindowTakesTheSuggestedBoundsThenTheLayerIs
     ::GetWindowRect(ToHwnd(app), &appNow);
     EXPECT_NE(appNow.right - appNow.left, 39);
     EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST(Win32TrayIconTest, TheTaskbarsSmallIconWidthSnapsDownToASizeWeDrawFor) {
+    const std::pair<int, std::int32_t> cases[] = {{0, 16},  {15, 16}, {16, 16}, {20, 20}, {23, 20}, {24, 24},
+                                                  {28, 24}, {32, 32}, {36, 32}, {40, 40}, {48, 48}, {64, 48}};
+    for (const auto& [width, size] : cases) EXPECT_EQ(TrayIconSize(width), size) << width;
+}
+
+TEST_F(Win32DpiTest, TheSmallIconWidthIsForTheDpiWhereTheSystemCanTell) {
+    fake.windowDpi = 144;
+    EXPECT_EQ(DpiSource(Functions(true, true, true)).SmallIconWidth(144), 24);
+    EXPECT_EQ(DpiSource(Functions(true, true, true)).SmallIconWidth(240), 40);
+    // Older systems, or a refusal: the one size of the desktop.
+    EXPECT_EQ(DpiSource(Functions(false, true, true)).SmallIconWidth(144), ::GetSystemMetrics(SM_CXSMICON));
+    fake.metricKnown = false;
+    EXPECT_EQ(DpiSource(Functions(true, true, true)).SmallIconWidth(144), ::GetSystemMetrics(SM_CXSMICON));
+}
+
+// The 16 px picture enlarged: every pixel is one of the picture's (no
+// blend), its columns and rows keep their order, none is lost, and at whole
+// multiples each pixel becomes a square block.
+TEST(Win32TrayIconTest, APictureIsEnlargedPixelByPixel) {
+    IconImage small;
+    small.width = small.height = 16;
+    for (std::uint32_t i = 0; i < 256; ++i) small.argb.push_back(i == 0 ? 0u : 0xFF000000u | i);  // pixel = its index
+    for (const std::int32_t size : {16, 20, 24, 32, 40, 48}) {
+        SCOPED_TRACE(size);
+        const IconImage big = PictureAtSize(small, size);
+        ASSERT_EQ(big.width, size);
+        ASSERT_EQ(big.height, size);
+        ASSERT_EQ(big.argb.size(), static_cast<size_t>(size * size));
+        std::vector<bool> seen(256, false);
+        std::uint32_t lastColumn = 0, lastRow = 0;
+        for (std::int32_t y = 0; y < size; ++y)
+            for (std::int32_t x = 0; x < size; ++x) {
+                const std::uint32_t index = big.argb[static_cast<size_t>(y * size + x)] & 0xFFu;
+                seen[index] = true;
+                if (x > 0) {
+                    EXPECT_GE(index % 16, lastColumn);
+                } else if (y > 0) {
+                    EXPECT_GE(index / 16, lastRow);
+                }
+                lastColumn = index % 16;
+                lastRow = index / 16;
+                if (size % 16 == 0) {
+                    EXPECT_EQ(index, static_cast<std::uint32_t>((y / (size / 16)) * 16 + x / (size / 16)));
+                }
+            }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+        EXPECT_EQ(big.argb[0], 0u);  // transparent stays transparent
+
+        const UniqueIcon icon = IconFromPixels(big);
+        ASSERT_TRUE(icon);
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+        BITMAP bm{};
+        ::GetObjectW(info.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, size);
+        EXPECT_EQ(bm.bmHeight, size);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+    }
+    // A picture that does not fit its size is passed on as it is, and makes no icon.
+    IconImage broken = small;
+    broken.argb.pop_back();
+    EXPECT_EQ(PictureAtSize(broken, 24).width, 16);
+    EXPECT_FALSE(IconFromPixels(PictureAtSize(broken, 24)));
+}
+
+// The icon is made at the taskbar's size when added, and again when the DPI
+// of the window that owns it changes.
+TEST_F(Win32PlatformDpiTest, TheTrayIconFollowsTheTaskbarsDpi) {
+    fake.windowDpi = 144;
+    Start(Functions(true, true, true));
+    const Handle tray = owned->CreateNativeWindow(WindowKind::Utility, "", {}, {}, 0);
+    IconImage picture;
+    picture.width = picture.height = 16;
+    picture.argb.assign(256, 0xFF336699u);
+    owned->TrayAdd(tray, 1, picture, "Wendrel");  // the shell may be away; the icon is made all the same
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 24);
+
+    RECT unused{};
+    ::SendMessageW(ToHwnd(tray), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&unused));
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 32);
+    ::SendMessageW(ToHwnd(tray), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&unused));
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 16);
+    EXPECT_TRUE(delivered.empty());  // nothing for the layer to redraw
+    owned->TrayRemove(tray, 1);
 }
 
 }  // namespace
