@@ -71,8 +71,8 @@ void Win32Platform::ReloadTrayIcons(HWND window, UINT dpi) {
         NOTIFYICONDATAW nid = Describe(entry);
         nid.uFlags = NIF_ICON;
         nid.hIcon = icon.get();
-        // The size is taken even where the shell is away: it gets this icon
-        // when the layer adds it again.
+        // The shell may be away and refuse: the entry still takes the new
+        // size, and the layer adds a fresh icon when the shell comes back.
         ::Shell_NotifyIconW(NIM_MODIFY, &nid);
         entry.icon = std::move(icon);
         entry.size = size;
