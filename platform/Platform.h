@@ -50,6 +50,7 @@ enum : std::uint32_t {
     kMsgMButtonDblClk = 0x0209,
     kMsgMouseWheel = 0x020A,         // wParam high 16 bits: signed delta, 120 per notch
     kMsgMouseLeave = 0x02A3,         // the pointer left the window's client area
+    kMsgDpiChanged = 0x02E0,         // wParam low 16 bits: the window's new DPI; it is already at its new bounds
     kMsgHotKey = 0x0312,             // wParam: hot-key id
     kMsgVolumeChanged = 0x03D1,      // the master level or the default device changed (as MM_MIXM_CONTROL_CHANGE)
     kMsgTrayIcon = 0x0400 + 1,       // tray callback; wParam: icon id; lParam: a mouse message above

@@ -32,8 +32,8 @@ LRESULT CALLBACK WindowProcEntry(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-Win32Platform::Win32Platform(EnumeratorSource openEnumerator, WaveVolume wave)
-    : openEnumerator_(openEnumerator), wave_(wave) {
+Win32Platform::Win32Platform(EnumeratorSource openEnumerator, WaveVolume wave, DpiFunctions dpi)
+    : dpi_(dpi), openEnumerator_(openEnumerator), wave_(wave) {
     instance_ = this;
     taskbarCreated_ = ::RegisterWindowMessageW(L"TaskbarCreated");
 
@@ -225,12 +225,15 @@ MonitorArea Win32Platform::MonitorAt(Point p) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     const HMONITOR monitor = ::MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONEAREST);
+    // The scale is that of the monitor the window is about to appear on,
+    // taken before it is placed there: the window is sized for it at once.
+    const auto dpi = static_cast<std::int32_t>(dpi_.ForMonitor(monitor));
     if (!monitor || !::GetMonitorInfoW(monitor, &info)) {
         const Rect screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-        return {screen, screen};
+        return {screen, screen, dpi};
     }
     const auto rect = [](const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; };
-    return {rect(info.rcMonitor), rect(info.rcWork)};
+    return {rect(info.rcMonitor), rect(info.rcWork), dpi};
 }
 
 Handle Win32Platform::ForegroundWindow() { return ToHandle(::GetForegroundWindow()); }

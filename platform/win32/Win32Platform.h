@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32Volume.h"
 
@@ -48,17 +49,20 @@ struct WindowRecord {
 struct TrayEntry {
     HWND window = nullptr;
     UINT id = 0;
+    IconImage image;        // the layer's picture, to make the icon again at another size
+    std::int32_t size = 0;  // the icon's width and height in pixels
     UniqueIcon icon;
     std::wstring tip;
 };
 
 class Win32Platform final : public Platform {
 public:
-    // The volume lives in the system's Core Audio and wave mapper; the
-    // backend's tests hand in their own.
+    // The volume lives in the system's Core Audio and wave mapper, and the
+    // DPI in whichever functions the system has; the backend's tests hand
+    // in their own.
     using EnumeratorSource = ComPtr<IMMDeviceEnumerator> (*)();
     explicit Win32Platform(EnumeratorSource openEnumerator = &OpenSystemEnumerator,
-                           WaveVolume wave = SystemWaveVolume());
+                           WaveVolume wave = SystemWaveVolume(), DpiFunctions dpi = SystemDpiFunctions());
     ~Win32Platform() override;
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
@@ -122,6 +126,13 @@ public:
     // Whether the low-level wheel hook is in place now: it must exist only
     // while a window shown by hover takes the wheel.
     bool WheelCaptured() const { return static_cast<bool>(wheelHook_); }
+    // The pixel size of the tray icons a window owns (16 at 100 %).
+    std::int32_t TrayIconSizeFor(HWND window) const;
+    // The size the icon of a window and id has now; 0 when there is none.
+    std::int32_t TrayIconWidth(Handle window, std::uint32_t id) const {
+        const auto it = trays_.find({ToHwnd(window), id});
+        return it == trays_.end() ? 0 : it->second.size;
+    }
 
 private:
     // The folder that holds the running executable, with a trailing separator.
@@ -131,6 +142,9 @@ private:
     void Deliver(HWND hwnd, std::uint32_t message, WPARAM wParam, LPARAM lParam);
     void Paint(WindowRecord& rec);
     void ReleaseWheel(HWND hidden);
+    TrayEntry MakeEntry(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) const;
+    // Makes a window's tray icons again where their size changed with the DPI.
+    void ReloadTrayIcons(HWND window, UINT dpi);
     VolumeDevice& Volume();
     void DestroyAll();
 
@@ -153,6 +167,7 @@ private:
     UniqueFont hintFont_;
 
     UINT taskbarCreated_ = 0;
+    DpiSource dpi_;
     // Made at the first volume call (Volume()), inside the apartment com_ opened.
     EnumeratorSource openEnumerator_;
     WaveVolume wave_;

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/win32/Win32Text.h"
+#include "platform/win32/Win32TrayIcon.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,47 +17,13 @@ namespace wendrel::plat::win32 {
 
 namespace {
 
-// An icon drawn from the layer's 0xAARRGGBB pixels.
-UniqueIcon IconFromPixels(const IconImage& image) {
-    const std::int32_t w = image.width, h = image.height;
-    if (w <= 0 || h <= 0 || image.argb.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return {};
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    UniqueBitmap color(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!color || !bits) return {};
-    std::copy(image.argb.begin(), image.argb.end(), static_cast<std::uint32_t*>(bits));
-    // The AND mask marks fully transparent pixels, for systems that ignore
-    // the alpha channel.  Rows are padded to 16 bits.
-    const size_t stride = static_cast<size_t>((w + 15) / 16 * 2);
-    std::vector<unsigned char> maskBits(stride * static_cast<size_t>(h), 0);
-    for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x)
-            if ((image.argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] >> 24) == 0)
-                maskBits[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] |=
-                    static_cast<unsigned char>(0x80u >> (x % 8));
-    UniqueBitmap mask(::CreateBitmap(w, h, 1, 1, maskBits.data()));
-    if (!mask) return {};
-    ICONINFO ii{};
-    ii.fIcon = TRUE;
-    ii.hbmMask = mask.get();
-    ii.hbmColor = color.get();
-    return UniqueIcon(::CreateIconIndirect(&ii));  // copies both bitmaps
-}
-
-UniqueIcon MakeIcon(const IconImage& image) {
+UniqueIcon MakeIcon(const IconImage& image, std::int32_t size) {
     if (!image.resourceName.empty()) {
         UniqueIcon icon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), Widen(image.resourceName).c_str(),
-                                                        IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+                                                        IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
         if (icon) return icon;
     }
-    if (UniqueIcon icon = IconFromPixels(image)) return icon;
+    if (UniqueIcon icon = IconFromPixels(PictureAtSize(image, size))) return icon;
     // Better the system's generic icon than no presence at all.
     return UniqueIcon(::CopyIcon(::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))));
 }
@@ -75,16 +42,42 @@ NOTIFYICONDATAW Describe(const TrayEntry& entry) {
     return nid;
 }
 
-TrayEntry MakeEntry(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
+}  // namespace
+
+// The taskbar draws small icons at its own DPI; the hidden window that owns
+// the icon is on the same (primary) monitor, so its DPI is the taskbar's.
+std::int32_t Win32Platform::TrayIconSizeFor(HWND window) const {
+    return TrayIconSize(dpi_.SmallIconWidth(dpi_.ForWindow(window)));
+}
+
+TrayEntry Win32Platform::MakeEntry(Handle window, std::uint32_t id, const IconImage& icon,
+                                   const std::string& tip) const {
     TrayEntry entry;
     entry.window = ToHwnd(window);
     entry.id = id;
-    entry.icon = MakeIcon(icon);
+    entry.image = icon;
+    entry.size = TrayIconSizeFor(entry.window);
+    entry.icon = MakeIcon(icon, entry.size);
     entry.tip = Widen(tip);
     return entry;
 }
 
-}  // namespace
+void Win32Platform::ReloadTrayIcons(HWND window, UINT dpi) {
+    const std::int32_t size = TrayIconSize(dpi_.SmallIconWidth(dpi));
+    for (auto& [key, entry] : trays_) {
+        if (key.first != window) continue;
+        if (size == entry.size) continue;
+        UniqueIcon icon = MakeIcon(entry.image, size);
+        NOTIFYICONDATAW nid = Describe(entry);
+        nid.uFlags = NIF_ICON;
+        nid.hIcon = icon.get();
+        // The shell may be away and refuse: the entry still takes the new
+        // size, and the layer adds a fresh icon when the shell comes back.
+        ::Shell_NotifyIconW(NIM_MODIFY, &nid);
+        entry.icon = std::move(icon);
+        entry.size = size;
+    }
+}
 
 bool Win32Platform::TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
     TrayEntry entry = MakeEntry(window, id, icon, tip);

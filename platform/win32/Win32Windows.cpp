@@ -237,6 +237,22 @@ LRESULT Win32Platform::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         rec->trackingLeave = false;
         Deliver(hwnd, message, wParam, lParam);
         return 0;
+    case WM_DPICHANGED:
+        if (rec->kind != WindowKind::Form) {
+            // The window that owns the tray icon: the taskbar's DPI changed
+            // with it, and so did the size it draws the icon at.
+            ReloadTrayIcons(hwnd, LOWORD(wParam));
+            break;
+        }
+        // The level window was dragged or its monitor's scale changed.  The
+        // system suggests bounds that keep it where the user sees it, at the
+        // new DPI; the window takes them before the layer is told, so the
+        // layer redraws for a window that already has its new place.
+        if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
+            ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        Deliver(hwnd, kMsgDpiChanged, LOWORD(wParam), 0);
+        return 0;
     case kMsgVolumeChanged:
         // The default endpoint may be another one now: the level watch
         // moves to it before the layer reads the level.

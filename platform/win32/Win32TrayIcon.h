@@ -1,0 +1,26 @@
+// The pictures the notification-area icon is made of: the layer's pixels at
+// the size the taskbar draws small icons, turned into an icon.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/win32/Win32Handles.h"
+
+#include <cstdint>
+
+namespace wendrel::plat::win32 {
+
+// The taskbar's small-icon width snapped to a size we draw for: 16, 20, 24,
+// 32, 40 or 48 px, the largest not above it (a picture the shell would have
+// to shrink comes out blurred), and 16 for anything below.
+std::int32_t TrayIconSize(int smallIconWidth);
+
+// The picture at size × size.  Until there is a picture drawn for each
+// size, a smaller one is enlarged pixel by pixel (nearest neighbour), which
+// keeps its edges sharp where a filter would blur them.
+IconImage PictureAtSize(const IconImage& image, std::int32_t size);
+
+// An icon from the layer's 0xAARRGGBB pixels; empty when they do not fit
+// their stated size or the system refuses.
+UniqueIcon IconFromPixels(const IconImage& image);
+
+}  // namespace wendrel::plat::win32

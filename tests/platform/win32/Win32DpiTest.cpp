@@ -1,0 +1,248 @@
+// The DPI the Windows backend reports, from a fake set of system functions:
+// each step of the chain GetDpiForWindow, GetDpiForMonitor, LOGPIXELSX is
+// taken only where the one before it is missing or fails, and the level
+// window follows WM_DPICHANGED before the layer hears of it.
+#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32TrayIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace wendrel::plat::win32 {
+namespace {
+
+// What the fake system answers; 0 is a failure, as the real calls report it.
+struct FakeSystem {
+    UINT windowDpi = 0;
+    UINT monitorDpi = 0;
+    int screenDpi = 0;
+    bool metricKnown = true;  // GetSystemMetricsForDpi answers
+    HMONITOR askedMonitor = nullptr;
+} fake;
+
+UINT WINAPI FakeDpiForWindow(HWND) { return fake.windowDpi; }
+HRESULT WINAPI FakeDpiForMonitor(HMONITOR monitor, int kind, UINT* x, UINT* y) {
+    fake.askedMonitor = monitor;
+    if (kind != 0 || fake.monitorDpi == 0) return E_INVALIDARG;  // only the effective DPI is known
+    *x = *y = fake.monitorDpi;
+    return S_OK;
+}
+int FakeScreenDpi() { return fake.screenDpi; }
+// The small-icon width scales with the DPI, as Windows 10's does.
+int WINAPI FakeMetricForDpi(int index, UINT dpi) {
+    return fake.metricKnown && index == SM_CXSMICON ? ::MulDiv(16, static_cast<int>(dpi), 96) : 0;
+}
+
+DpiFunctions Functions(bool window, bool monitor, bool screen) {
+    DpiFunctions f;
+    if (window) f.dpiForWindow = &FakeDpiForWindow;
+    if (monitor) f.dpiForMonitor = &FakeDpiForMonitor;
+    if (screen) f.screenDpi = &FakeScreenDpi;
+    if (window) f.metricForDpi = &FakeMetricForDpi;  // both came with the same Windows 10
+    return f;
+}
+
+class Win32DpiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake = {};
+        window.reset(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       ::GetModuleHandleW(nullptr), nullptr));
+        ASSERT_TRUE(window);
+    }
+    UniqueWindow window;
+};
+
+TEST_F(Win32DpiTest, EachStepAnswersOnlyWhereTheOneBeforeCannot) {
+    struct Case {
+        const char* what;
+        bool hasWindow, hasMonitor, hasScreen;
+        UINT windowDpi, monitorDpi;
+        int screenDpi;
+        UINT forWindow, forMonitor;
+    };
+    const Case cases[] = {
+        {"all present", true, true, true, 144, 120, 168, 144, 120},
+        {"no GetDpiForWindow", false, true, true, 0, 120, 168, 120, 120},
+        {"GetDpiForWindow fails", true, true, true, 0, 120, 168, 120, 120},
+        {"GetDpiForMonitor fails", true, true, true, 0, 0, 168, 168, 168},
+        {"only LOGPIXELSX", false, false, true, 144, 120, 192, 192, 192},
+        {"not even the screen DC", false, false, true, 0, 0, 0, 96, 96},
+        {"nothing at all", false, false, false, 0, 0, 0, 96, 96},
+    };
+    const HMONITOR monitor = ::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONEAREST);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.windowDpi = c.windowDpi;
+        fake.monitorDpi = c.monitorDpi;
+        fake.screenDpi = c.screenDpi;
+        const DpiSource source(Functions(c.hasWindow, c.hasMonitor, c.hasScreen));
+        EXPECT_EQ(source.ForWindow(window.get()), c.forWindow);
+        EXPECT_EQ(source.ForMonitor(monitor), c.forMonitor);
+    }
+}
+
+// Without a DPI of its own, a window has that of the monitor it is on.
+TEST_F(Win32DpiTest, AWindowWithoutItsOwnDpiAsksForItsMonitor) {
+    fake.monitorDpi = 120;
+    const DpiSource source(Functions(false, true, true));
+    EXPECT_EQ(source.ForWindow(window.get()), 120u);
+    EXPECT_EQ(fake.askedMonitor, ::MonitorFromWindow(window.get(), MONITOR_DEFAULTTONEAREST));
+}
+
+bool NoWaveRead(std::uint32_t&) { return false; }
+bool NoWaveWrite(std::uint32_t) { return false; }
+ComPtr<IMMDeviceEnumerator> NoEnumerator() { return {}; }
+
+class Win32PlatformDpiTest : public ::testing::Test {
+protected:
+    void Start(DpiFunctions functions) {
+        owned = std::make_unique<Win32Platform>(&NoEnumerator, WaveVolume{&NoWaveRead, &NoWaveWrite}, functions);
+        owned->SetDispatcher(
+            [](void* self, const Message& m) { static_cast<Win32PlatformDpiTest*>(self)->delivered.push_back(m); },
+            this);
+    }
+    void SetUp() override { fake = {}; }
+    std::unique_ptr<Win32Platform> owned;
+    std::vector<Message> delivered;
+};
+
+// Placement takes the scale of the monitor under the point, before placing.
+TEST_F(Win32PlatformDpiTest, TheMonitorUnderAPointTellsItsDpi) {
+    fake.monitorDpi = 144;
+    fake.screenDpi = 96;
+    Start(Functions(true, true, true));
+    const MonitorArea area = owned->MonitorAt({1, 1});
+    EXPECT_EQ(area.dpi, 144);
+    EXPECT_EQ(fake.askedMonitor, ::MonitorFromPoint(POINT{1, 1}, MONITOR_DEFAULTTONEAREST));
+    EXPECT_GT(area.monitor.right, area.monitor.left);
+
+    owned.reset();
+    fake.screenDpi = 120;
+    Start(Functions(false, false, true));
+    EXPECT_EQ(owned->MonitorAt({1, 1}).dpi, 120);
+}
+
+TEST_F(Win32PlatformDpiTest, TheLevelWindowTakesTheSuggestedBoundsThenTheLayerIsTold) {
+    Start(Functions(false, false, true));
+    const Handle app = owned->CreateNativeWindow(WindowKind::Application, "Wendrel", {}, {}, 0);
+    const Handle form = owned->CreateNativeWindow(WindowKind::Form, "WendrelForm", {0, 0, 26, 163}, {}, app);
+    ASSERT_NE(form, 0u);
+
+    RECT suggested{100, 50, 139, 295};  // 1.5 times the size, where the system wants it
+    ::SendMessageW(ToHwnd(form), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now{};
+    ::GetWindowRect(ToHwnd(form), &now);
+    EXPECT_EQ(now.left, 100);
+    EXPECT_EQ(now.top, 50);
+    EXPECT_EQ(now.right, 139);
+    EXPECT_EQ(now.bottom, 295);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].window, form);
+    EXPECT_EQ(delivered[0].message, static_cast<std::uint32_t>(kMsgDpiChanged));
+    EXPECT_EQ(delivered[0].wParam, 144u);
+
+    // The application window is never drawn: it keeps its (empty) size and
+    // the layer has nothing to redraw for it.
+    ::SendMessageW(ToHwnd(app), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT appNow{};
+    ::GetWindowRect(ToHwnd(app), &appNow);
+    EXPECT_NE(appNow.right - appNow.left, 39);
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST(Win32TrayIconTest, TheTaskbarsSmallIconWidthSnapsDownToASizeWeDrawFor) {
+    const std::pair<int, std::int32_t> cases[] = {{0, 16},  {15, 16}, {16, 16}, {20, 20}, {23, 20}, {24, 24},
+                                                  {28, 24}, {32, 32}, {36, 32}, {40, 40}, {48, 48}, {64, 48}};
+    for (const auto& [width, size] : cases) EXPECT_EQ(TrayIconSize(width), size) << width;
+}
+
+TEST_F(Win32DpiTest, TheSmallIconWidthIsForTheDpiWhereTheSystemCanTell) {
+    fake.windowDpi = 144;
+    EXPECT_EQ(DpiSource(Functions(true, true, true)).SmallIconWidth(144), 24);
+    EXPECT_EQ(DpiSource(Functions(true, true, true)).SmallIconWidth(240), 40);
+    // Older systems, or a refusal: the one size of the desktop.
+    EXPECT_EQ(DpiSource(Functions(false, true, true)).SmallIconWidth(144), ::GetSystemMetrics(SM_CXSMICON));
+    fake.metricKnown = false;
+    EXPECT_EQ(DpiSource(Functions(true, true, true)).SmallIconWidth(144), ::GetSystemMetrics(SM_CXSMICON));
+}
+
+// The 16 px picture enlarged: every pixel is one of the picture's (no
+// blend), its columns and rows keep their order, none is lost, and at whole
+// multiples each pixel becomes a square block.
+TEST(Win32TrayIconTest, APictureIsEnlargedPixelByPixel) {
+    IconImage small;
+    small.width = small.height = 16;
+    for (std::uint32_t i = 0; i < 256; ++i) small.argb.push_back(i == 0 ? 0u : 0xFF000000u | i);  // pixel = its index
+    for (const std::int32_t size : {16, 20, 24, 32, 40, 48}) {
+        SCOPED_TRACE(size);
+        const IconImage big = PictureAtSize(small, size);
+        ASSERT_EQ(big.width, size);
+        ASSERT_EQ(big.height, size);
+        ASSERT_EQ(big.argb.size(), static_cast<size_t>(size * size));
+        std::vector<bool> seen(256, false);
+        std::uint32_t lastColumn = 0, lastRow = 0;
+        for (std::int32_t y = 0; y < size; ++y)
+            for (std::int32_t x = 0; x < size; ++x) {
+                const std::uint32_t index = big.argb[static_cast<size_t>(y * size + x)] & 0xFFu;
+                seen[index] = true;
+                if (x > 0) {
+                    EXPECT_GE(index % 16, lastColumn);
+                } else if (y > 0) {
+                    EXPECT_GE(index / 16, lastRow);
+                }
+                lastColumn = index % 16;
+                lastRow = index / 16;
+                if (size % 16 == 0) {
+                    EXPECT_EQ(index, static_cast<std::uint32_t>((y / (size / 16)) * 16 + x / (size / 16)));
+                }
+            }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+        EXPECT_EQ(big.argb[0], 0u);  // transparent stays transparent
+
+        const UniqueIcon icon = IconFromPixels(big);
+        ASSERT_TRUE(icon);
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+        BITMAP bm{};
+        ::GetObjectW(info.hbmColor, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, size);
+        EXPECT_EQ(bm.bmHeight, size);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+    }
+    // A picture that does not fit its size is passed on as it is, and makes no icon.
+    IconImage broken = small;
+    broken.argb.pop_back();
+    EXPECT_EQ(PictureAtSize(broken, 24).width, 16);
+    EXPECT_FALSE(IconFromPixels(PictureAtSize(broken, 24)));
+}
+
+// The icon is made at the taskbar's size when added, and again when the DPI
+// of the window that owns it changes.
+TEST_F(Win32PlatformDpiTest, TheTrayIconFollowsTheTaskbarsDpi) {
+    fake.windowDpi = 144;
+    Start(Functions(true, true, true));
+    const Handle tray = owned->CreateNativeWindow(WindowKind::Utility, "", {}, {}, 0);
+    IconImage picture;
+    picture.width = picture.height = 16;
+    picture.argb.assign(256, 0xFF336699u);
+    owned->TrayAdd(tray, 1, picture, "Wendrel");  // the shell may be away; the icon is made all the same
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 24);
+
+    RECT unused{};
+    ::SendMessageW(ToHwnd(tray), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&unused));
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 32);
+    ::SendMessageW(ToHwnd(tray), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&unused));
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 16);
+    EXPECT_TRUE(delivered.empty());  // nothing for the layer to redraw
+    owned->TrayRemove(tray, 1);
+}
+
+}  // namespace
+}  // namespace wendrel::plat::win32
