@@ -16,7 +16,7 @@ desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xau
 package=(dpkg-dev file)
 fuzz=(clang libclang-rt-14-dev)
 package_test=(lintian dex desktop-file-utils man-db)
-e2e=(xdotool libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps
+e2e=(xdotool xserver-xephyr libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps
      pipewire pipewire-pulse wireplumber
      sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core)
 # The Windows downloads: the help compiler, the installer maker, zip, and

@@ -4,15 +4,16 @@
 #   2. the same under the address and undefined-behaviour sanitizers
 #   3. fuzz targets (libFuzzer, address and undefined-behaviour sanitizers), briefly, on their seed corpus
 #   4. end to end: the Linux program under Xvfb with a tray host and PulseAudio
-#   5. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
-#   6. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
-#   7. the Linux program in waybar's tray under a headless sway, through XWayland
-#   8. the Linux program against sound servers that flood it, stall, hang or send garbage
-#   9. the Debian package: built, checked with lintian, installed, used, purged
-#  10. the Windows program, cross-built for 32 and 64 bits
-#  11. the Windows backend's own tests, cross-built, under Wine
-#  12. the 64-bit Windows program end to end under Wine
-#  13. the Windows zips and installers, built, then installed and uninstalled under Wine
+#   5. the Linux program on a screen resized with xrandr and on two monitors (Xephyr inside Xvfb)
+#   6. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
+#   7. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
+#   8. the Linux program in waybar's tray under a headless sway, through XWayland
+#   9. the Linux program against sound servers that flood it, stall, hang or send garbage
+#  10. the Debian package: built, checked with lintian, installed, used, purged
+#  11. the Windows program, cross-built for 32 and 64 bits
+#  12. the Windows backend's own tests, cross-built, under Wine
+#  13. the 64-bit Windows program end to end under Wine
+#  14. the Windows zips and installers, built, then installed and uninstalled under Wine
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
@@ -49,6 +50,7 @@ stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
 stage "fuzz targets, briefly, on their seed corpus" scripts/fuzz.sh
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
+stage "Linux program on a resized screen and on two monitors" tests/e2e/linux/monitors.sh build/ci/app/wendrel
 stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
 stage "Linux program in waybar's tray under sway" tests/e2e/sway/run.sh build/ci/app/wendrel
