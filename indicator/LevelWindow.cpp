@@ -1,5 +1,6 @@
 // The level window's stored description and its one pointer reaction.
 #include "indicator/LevelWindow.h"
+#include "indicator/LevelScale.h"
 
 #include <string>
 
@@ -40,6 +41,9 @@ void TWendrelForm::ReadState() {
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnMouseWheelDown = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelDown(s, sh, p, h); };
     OnMouseWheelUp = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelUp(s, sh, p, h); };
+    // Dragged or shown across to a monitor of another scale while it shows:
+    // drawn again for that scale where the system put it.
+    OnDpiChanged = [this](TObject*, std::int32_t dpi) { ScaleLevelWindow(*this, plat::Scale::FromDpi(dpi)); };
 
     Image1 = Make<TImage>();
     Image1->Name = "Image1";

@@ -207,6 +207,9 @@ void TForm::WndProc(const plat::Message& msg) {
     case plat::kMsgMouseLeave: Application->CancelHint(); break;
     case plat::kMsgPaint: Present({0, 0, width_, height_}); break;
     case plat::kMsgClose: Close(); break;
+    case plat::kMsgDpiChanged:
+        if (OnDpiChanged) OnDpiChanged(this, static_cast<std::int32_t>(msg.wParam & 0xFFFF));
+        break;
     default: break;
     }
 }

@@ -66,6 +66,9 @@ public:
     TNotifyEvent OnActivate;
     TMouseWheelUpDownEvent OnMouseWheelUp;
     TMouseWheelUpDownEvent OnMouseWheelDown;
+    // The window moved to a monitor of another DPI (or the monitor's DPI
+    // changed); the system has already put it at its new bounds.
+    std::function<void(TObject* sender, std::int32_t dpi)> OnDpiChanged;
 
     std::int32_t Left() const { return left_; }
     std::int32_t Top() const { return top_; }

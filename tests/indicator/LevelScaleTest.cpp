@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(Scales, LevelScale,
                                     std::to_string(std::get<1>(p.param).rightChannel);
                          });
 
+// A monitor's DPI that changes while the window shows (Windows tells it with
+// the window already at its new bounds): the window is drawn again for the
+// new scale, where it is, and back again.
+TEST_F(ProgramTest, LevelWindowFollowsADpiChangeWhileItShows) {
+    StartAndSettle();
+    sim.HoverTray({500, 700});
+    RunUntil(sim.Now());
+    const sim::SimWindow* w = sim.Window(Form());
+    ASSERT_TRUE(w->visible);
+    const plat::Rect before = w->bounds;
+    for (const ScaleCase& sc : {kScales[3], kScales[2], kScales[0]}) {
+        sim.Post(Form(), plat::kMsgDpiChanged, static_cast<std::uintptr_t>(sc.dpi), 0);
+        RunUntil(sim.Now());
+        EXPECT_EQ(w->width, sc.width) << sc.dpi;
+        EXPECT_EQ(w->height, sc.height) << sc.dpi;
+        EXPECT_EQ(w->bounds.left, before.left) << sc.dpi;
+        EXPECT_EQ(w->bounds.top, before.top) << sc.dpi;
+        EXPECT_TRUE(sim.WindowCovers(Form(), {before.left + sc.width / 2, before.top + sc.height - 2})) << sc.dpi;
+    }
+}
+
 // The hover radius is sqrt(300) pixels at 1x, twice that at 2x.
 struct RadiusCase {
     std::int32_t dpi, moved;
