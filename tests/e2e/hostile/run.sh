@@ -162,24 +162,6 @@ menu_answers() {
     desktop_wait 50 no_about || { echo "      the About box stays after a click on OK"; xdotool key Escape; return 1; }
     away
 }
-# Lit segments of the shown level window's bar, as tests/e2e/linux/volume.sh
-# reads them, and how many a right channel lights.
-lit_for() {
-    awk -v r="$1" 'BEGIN {
-        p = int(r * 100 / 65535 + 0.5); n = 33 * p; q = int(n / 100); rem = n % 100
-        if (rem > 50 || (rem == 50 && q % 2 == 1)) q++
-        print q }'
-}
-lit_now() {
-    local x y
-    read -r _ x y < <(level_window) || return 1
-    import -window root "$OUT/bar.png" || return 1
-    convert "$OUT/bar.png" -crop "1x163+$((x + 12))+$y" +repage txt:- |
-        awk -F'[,: ]+' '/^0,/ {row = $2; if ((row - 26) % 4 == 0 && row >= 30 && row <= 158) {
-                                   if ($0 ~ /#FF0000|#00FF00/) lit++; else if ($0 !~ /#7F0000|#007F00/) odd++ } }
-                        END {print (odd ? "unreadable" : lit + 0)}'
-}
-bar_shows() { [[ "$(lit_now)" == "$1" ]]; }
 shows_level() { # shows_level WORD: hovered, the bar comes to show the word's right channel
     local want rc; want="$(lit_for "$1")"
     hover

@@ -33,28 +33,6 @@ volume_is() { # volume_is SINK "V..." : the sink's channels reach exactly these 
 # The word that the sink's volume reads as (both channels alike).
 word_of() { to_word "$(volume_of "$1" | awk '{print $1}')"; }
 
-# Lit segments of the level window's bar for a right channel, by the bar's
-# rule: the percentage rounded, then 33 segments to 100 %, rounded to
-# nearest with ties to even.
-lit_for() {
-    awk -v r="$1" 'BEGIN {
-        p = int(r * 100 / 65535 + 0.5); n = 33 * p; q = int(n / 100); rem = n % 100
-        if (rem > 50 || (rem == 50 && q % 2 == 1)) q++
-        print q }'
-}
-# Lit segments in a fresh screenshot of the shown level window: segment i
-# (1 at the top, 33 at the bottom) lies on window row 26 + 4i, columns 2-23;
-# lit is full red or full green, dimmed is half.
-lit_now() {
-    local x y
-    read -r _ x y < <(level_window) || return 1
-    import -window root "$OUT/bar.png" || return 1
-    convert "$OUT/bar.png" -crop "1x163+$((x + 12))+$y" +repage txt:- |
-        awk -F'[,: ]+' '/^0,/ {row = $2; if ((row - 26) % 4 == 0 && row >= 30 && row <= 158) {
-                                   if ($0 ~ /#FF0000|#00FF00/) lit++; else if ($0 !~ /#7F0000|#007F00/) odd++ } }
-                        END {print (odd ? "unreadable" : lit + 0)}'
-}
-bar_shows() { [[ "$(lit_now)" == "$1" ]]; }
 
 # The pointer onto the icon, where the tray host has it now (it may still
 # be laying out a freshly docked icon), until the level window shows.
