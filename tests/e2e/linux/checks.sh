@@ -84,11 +84,13 @@ geometry() { # geometry id: "x y width height"
     xwininfo -id "$1" 2>/dev/null |
         awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
-level_window() { # the viewable 26 x 163 window, as "id x y"
+# The level window's size: 26 x 163 at 1x; a test on a scaled desktop sets
+# LEVEL_SIZE to "w h" and, at whole-number scales, LEVEL_K to the factor.
+level_window() { # the viewable level window, as "id x y"
     local id x y w h
     for id in $(other_viewable); do
         read -r x y w h < <(geometry "$id")
-        [[ "$w" == 26 && "$h" == 163 ]] && { echo "$id $x $y"; return 0; }
+        [[ "$w $h" == "${LEVEL_SIZE:-26 163}" ]] && { echo "$id $x $y"; return 0; }
     done
     return 1
 }
@@ -103,14 +105,15 @@ lit_for() {
         print q }'
 }
 # Lit segments in a fresh screenshot of the shown level window: segment i
-# (1 at the top, 33 at the bottom) lies on window row 26 + 4i, columns 2-23;
-# lit is full red or full green, dimmed is half.
+# (1 at the top, 33 at the bottom) lies on window row 26 + 4i, columns 2-23,
+# each length times LEVEL_K on a scaled desktop; lit is full red or full
+# green, dimmed is half.
 lit_now() {
-    local x y
+    local x y k=${LEVEL_K:-1}
     read -r _ x y < <(level_window) || return 1
     import -window root "$OUT/bar.png" || return 1
-    convert "$OUT/bar.png" -crop "1x163+$((x + 12))+$y" +repage txt:- |
-        awk -F'[,: ]+' '/^0,/ {row = $2; if ((row - 26) % 4 == 0 && row >= 30 && row <= 158) {
+    convert "$OUT/bar.png" -crop "1x$((163 * k))+$((x + 12 * k))+$y" +repage txt:- |
+        awk -F'[,: ]+' -v k="$k" '/^0,/ {row = $2 / k; if (row == int(row) && (row - 26) % 4 == 0 && row >= 30 && row <= 158) {
                                    if ($0 ~ /#FF0000|#00FF00/) lit++; else if ($0 !~ /#7F0000|#007F00/) odd++ } }
                         END {print (odd ? "unreadable" : lit + 0)}'
 }
