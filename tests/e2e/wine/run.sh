@@ -31,7 +31,9 @@
 # deadline, for what it expects to see, and Wine's own tooltip of the tray
 # icon, which comes whenever Wine decides, is left out of every pixel check.
 # At the end the tray host moves to the top edge and the program starts
-# again, for the level window's place below the pointer.
+# again, for the level window's place below the pointer.  Last, the tray
+# host back at the bottom, the program starts on desktops of 144 and 192 dpi
+# (LogPixels): the level window's size and place and the tray icon's size.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -369,4 +371,45 @@ if start_program; then
 else
     bad "the program starts again with the tray at the top edge"
 fi
+
+# ---- scaled desktops: LogPixels 144 and 192 ----------------------------------------
+# Wine 8 gives every process one DPI, the LogPixels setting, and treats it as
+# per-monitor aware: it stretches nothing and sends no WM_DPICHANGED.  What a
+# scaled desktop shows under it is the sizes: the level window drawn at the
+# scale, at the scaled distance from the pointer, and the tray icon at the
+# small-icon size of that DPI (the program asks Windows for that size).
+stop_program() {
+    xdotool mousemove 300 250  # off the icon: the next start's show must end on its own
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    app_pid=
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+}
+stop_program
+kill "$trayer_pid" 2>/dev/null
+wait "$trayer_pid" 2>/dev/null
+start_tray bottom
+for dpi in 144 192; do
+    stop_program
+    q=$((dpi * 4 / 96))
+    W=$(((26 * q + 2) / 4)) H=$(((163 * q + 2) / 4))
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >>"$work/reg.log" 2>&1
+    wine reg add 'HKCU\Software\Wine\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f >>"$work/reg.log" 2>&1
+    wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$dpi" /f >>"$work/reg.log" 2>&1
+    wineserver -w
+    if start_program; then
+        hover_until_shown "14-dpi$dpi-hover"
+        read -r _ _ fw fh _ <<<"$(geometry "$(form_window)")"
+        check "at $dpi dpi hover shows the level window at ${W} x ${H} (${fw} x ${fh})" [ "$fw $fh" = "$W $H" ]
+        check "at $dpi dpi its left edge is $(((16 * q + 2) / 4)) px left of the pointer, its bottom edge $(((15 * q + 2) / 4)) px above it (at $fx,$((fy + H)), pointer at $cx,$cy or $ax,$ay)" \
+            rested_at $((fx + (16 * q + 2) / 4)) $((fy + H + (15 * q + 2) / 4))
+        # Wine's icon window is the small-icon width and 4 px, as high as the
+        # tray lets it be.
+        want=$((16 * q / 4))
+        read -r _ _ iw ih _ <<<"$(geometry "$icon")"
+        check "at $dpi dpi the tray icon is ${want} px wide (its window ${iw} x ${ih})" [ "$iw" = $((want + 4)) ]
+    else
+        bad "the program starts at $dpi dpi"
+    fi
+done
 finish
