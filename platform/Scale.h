@@ -25,6 +25,14 @@ struct Scale {
         const std::int32_t n = length * quarters + 2;
         return n >= 0 ? n / 4 : -((-n + 3) / 4);  // floor, for offsets left or up
     }
+    // Nearest-neighbour multiplication of a 1x picture: pixel d at this
+    // scale shows 1x pixel floor(d / s), so 1x pixel i covers
+    // [BlockStart(i), BlockStart(i + 1)).  Floors for points left or above
+    // too, which a pointer outside a grabbing window reports.
+    constexpr std::int32_t SourceOf(std::int32_t d) const {
+        return d >= 0 ? d * 4 / quarters : -((-d * 4 + quarters - 1) / quarters);
+    }
+    constexpr std::int32_t BlockStart(std::int32_t i) const { return (i * quarters + 3) / 4; }
     constexpr bool IsOne() const { return quarters == 4; }
     constexpr bool IsWhole() const { return quarters % 4 == 0; }
     friend constexpr bool operator==(Scale, Scale) = default;

@@ -6,6 +6,8 @@
 #include "platform/linux/x11/Popups.h"
 
 #include "platform/linux/x11/Monitors.h"
+#include "platform/linux/x11/PopupLayout.h"
+#include "platform/linux/x11/ScaledSurface.h"
 
 #include <X11/keysym.h>
 
@@ -14,72 +16,56 @@
 namespace wendrel::plat::x11 {
 
 namespace {
-
-constexpr int kSeparatorHeight = 7;
-constexpr int kTextLeft = 22;
-
+constexpr std::uint32_t kFrame = 0x979797;
 }  // namespace
 
 std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at) {
     if (entries.empty() || menuOpen_) return 0;
     Display* d = x_.display();
     const int ascent = text_.Ascent();
-    const int itemHeight = std::max(20, text_.LineHeight() + 8);
 
-    std::vector<int> tops;
-    int height = 3;
-    int width = 0;
-    for (const auto& e : entries) {
-        tops.push_back(height);
-        height += e.IsSeparator() ? kSeparatorHeight : itemHeight;
-        if (!e.IsSeparator()) width = std::max(width, text_.Width(e.caption));
-    }
-    height += 3;
-    width = std::max(width + kTextLeft + 30, 100);
-
-    // Left edge at the point; flipped above or to the left where its
-    // monitor ends, as a native menu opened from the tray at the bottom
-    // would be.
-    const Rect monitor = MonitorAt(x_, at).monitor;
-    int x = at.x, y = at.y;
-    if (x + width > monitor.right) x = std::max(monitor.left, x - width);
-    if (y + height > monitor.bottom) y = std::max(monitor.top, y - height);
+    // Laid out and drawn at 1x, shown at the desktop's scale as the menu
+    // opens; placed on the pointer's monitor by its scaled size.
+    const MonitorArea area = MonitorAt(x_, at);
+    std::vector<int> captionWidths;
+    for (const auto& e : entries) captionWidths.push_back(e.IsSeparator() ? 0 : text_.Width(e.caption));
+    const MenuLayout layout = LayoutMenu(entries, captionWidths, text_.LineHeight(), Scale::FromDpi(area.dpi));
+    const int itemHeight = layout.itemHeight;
+    const std::vector<int>& tops = layout.tops;
+    const int width = layout.size1x.x, height = layout.size1x.y;
+    const Point size = layout.Size();
+    const Point place = PlaceMenu(at, size, area.monitor);
 
     int hot = -1;
     bool done = false, armed = false;
     std::uint32_t result = 0;
-    auto itemAt = [&](int px, int py) {
-        if (px < 0 || px >= width) return -1;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const int h = entries[i].IsSeparator() ? kSeparatorHeight : itemHeight;
-            if (py >= tops[i] && py < tops[i] + h) return entries[i].IsSeparator() ? -1 : static_cast<int>(i);
-        }
-        return -1;
-    };
+    auto itemAt = [&](int px, int py) { return layout.ItemAt({px, py}); };
     XWindow menu;
     auto draw = [&] {
-        const Window w = menu.get();
-        XGc gc(d, w);
-        XSetForeground(d, gc.get(), x_.Pixel(0xF0F0F0));
-        XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSetForeground(d, gc.get(), x_.Pixel(0x979797));
-        XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
+        ScaledSurface surface(x_, width, height, layout.scale);
+        const Drawable c = surface.canvas();
+        GC gc = surface.gc();
+        XSetForeground(d, gc, x_.Pixel(0xF0F0F0));
+        XFillRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSetForeground(d, gc, x_.Pixel(kFrame));
+        XDrawRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].IsSeparator()) {
-                XSetForeground(d, gc.get(), x_.Pixel(0xD7D7D7));
-                const int ly = tops[i] + kSeparatorHeight / 2;
-                XDrawLine(d, w, gc.get(), kTextLeft - 2, ly, width - 4, ly);
+                XSetForeground(d, gc, x_.Pixel(0xD7D7D7));
+                const int ly = tops[i] + MenuLayout::kSeparatorHeight / 2;
+                XDrawLine(d, c, gc, MenuLayout::kTextLeft - 2, ly, width - 4, ly);
                 continue;
             }
             const bool isHot = static_cast<int>(i) == hot;
             if (isHot) {
-                XSetForeground(d, gc.get(), x_.Pixel(0x3399FF));
-                XFillRectangle(d, w, gc.get(), 2, tops[i], static_cast<unsigned>(width - 4),
+                XSetForeground(d, gc, x_.Pixel(0x3399FF));
+                XFillRectangle(d, c, gc, 2, tops[i], static_cast<unsigned>(width - 4),
                                static_cast<unsigned>(itemHeight));
             }
-            XSetForeground(d, gc.get(), x_.Pixel(isHot ? 0xFFFFFF : 0x000000));
-            text_.Draw(w, gc.get(), kTextLeft, tops[i] + (itemHeight + ascent) / 2 - 1, entries[i].caption);
+            XSetForeground(d, gc, x_.Pixel(isHot ? 0xFFFFFF : 0x000000));
+            text_.Draw(c, gc, MenuLayout::kTextLeft, tops[i] + (itemHeight + ascent) / 2 - 1, entries[i].caption);
         }
+        surface.PutOn(menu.get(), kFrame);
     };
     auto setHot = [&](int i) {
         if (i == hot) return;
@@ -102,7 +88,7 @@ std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at)
     };
 
     menu = MakeWindow(
-        x, y, width, height,
+        place.x, place.y, size.x, size.y,
         ExposureMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | LeaveWindowMask,
         [&](XEvent& ev) {
             switch (ev.type) {
@@ -119,7 +105,7 @@ std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at)
             case LeaveNotify: setHot(-1); break;
             case ButtonPress:
                 if (ev.xbutton.button > Button3) break;
-                if (ev.xbutton.x < 0 || ev.xbutton.y < 0 || ev.xbutton.x >= width || ev.xbutton.y >= height)
+                if (!layout.Contains({ev.xbutton.x, ev.xbutton.y}))
                     done = true;  // a click elsewhere closes the menu
                 else
                     armed = true;

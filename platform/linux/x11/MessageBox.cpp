@@ -5,6 +5,8 @@
 #include "platform/linux/x11/Popups.h"
 
 #include "platform/linux/x11/Monitors.h"
+#include "platform/linux/x11/PopupLayout.h"
+#include "platform/linux/x11/ScaledSurface.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -14,12 +16,7 @@
 namespace wendrel::plat::x11 {
 
 namespace {
-
-constexpr int kMargin = 14;
-constexpr int kIcon = 32;
-constexpr int kButtonWidth = 75, kButtonHeight = 23;
 constexpr int kIdOk = 1;
-
 }  // namespace
 
 int Popups::ShowMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags) {
@@ -27,55 +24,59 @@ int Popups::ShowMessageBox(const std::string& text, const std::string& caption, 
     const Atoms& atoms = x_.atoms();
     const std::vector<std::string> lines = SplitLines(text);
     const int ascent = text_.Ascent();
-    const int lineHeight = text_.LineHeight() + 2;
     const bool withIcon = (flags & kMbIconInformation) != 0;
 
     int textWidth = text_.Width(caption);
     for (const auto& line : lines) textWidth = std::max(textWidth, text_.Width(line));
-    const int textLeft = kMargin + (withIcon ? kIcon + kMargin : 0);
-    const int textHeight = lineHeight * static_cast<int>(lines.size());
-    const int bodyHeight = std::max(textHeight, withIcon ? kIcon : 0);
-    const int width = std::max(textLeft + textWidth + kMargin, kButtonWidth + 2 * kMargin + 60);
-    const int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
-    const int bx = (width - kButtonWidth) / 2, by = height - kMargin - kButtonHeight;
+    // Laid out and drawn at 1x, shown at the desktop's scale as the box
+    // opens, centred on the pointer's monitor by its scaled size.
+    const MonitorArea area = MonitorAt(x_, PointerOnScreen(x_));
+    const BoxLayout layout =
+        LayoutBox(textWidth, static_cast<int>(lines.size()), text_.LineHeight(), withIcon, Scale::FromDpi(area.dpi));
+    const int width = layout.size1x.x, height = layout.size1x.y;
+    const int bx = layout.button.left, by = layout.button.top;
+    constexpr int kMargin = BoxLayout::kMargin, kButtonWidth = BoxLayout::kButtonWidth,
+                  kButtonHeight = BoxLayout::kButtonHeight;
+    const Point size = layout.Size();
 
     bool done = false, pressed = false;
     XWindow box;
     auto draw = [&] {
-        const Window w = box.get();
-        XGc gc(d, w);
-        XSetForeground(d, gc.get(), x_.Pixel(0xF0F0F0));
-        XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        ScaledSurface surface(x_, width, height, layout.scale);
+        const Drawable c = surface.canvas();
+        GC gc = surface.gc();
+        XSetForeground(d, gc, x_.Pixel(0xF0F0F0));
+        XFillRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (withIcon) {
-            XSetForeground(d, gc.get(), x_.Pixel(0x1C5FC8));
-            XFillArc(d, w, gc.get(), kMargin, kMargin, kIcon, kIcon, 0, 360 * 64);
-            XSetForeground(d, gc.get(), x_.Pixel(0xFFFFFF));
-            XFillRectangle(d, w, gc.get(), kMargin + 14, kMargin + 6, 4, 4);
-            XFillRectangle(d, w, gc.get(), kMargin + 14, kMargin + 13, 4, 13);
+            XSetForeground(d, gc, x_.Pixel(0x1C5FC8));
+            XFillArc(d, c, gc, kMargin, kMargin, BoxLayout::kIcon, BoxLayout::kIcon, 0, 360 * 64);
+            XSetForeground(d, gc, x_.Pixel(0xFFFFFF));
+            XFillRectangle(d, c, gc, kMargin + 14, kMargin + 6, 4, 4);
+            XFillRectangle(d, c, gc, kMargin + 14, kMargin + 13, 4, 13);
         }
-        XSetForeground(d, gc.get(), x_.Pixel(0x000000));
-        const int top = kMargin + (bodyHeight - textHeight) / 2;
+        XSetForeground(d, gc, x_.Pixel(0x000000));
         for (std::size_t i = 0; i < lines.size(); ++i)
-            text_.Draw(w, gc.get(), textLeft, top + ascent + lineHeight * static_cast<int>(i), lines[i]);
-        XSetForeground(d, gc.get(), x_.Pixel(pressed ? 0xCCE4F7 : 0xE1E1E1));
-        XFillRectangle(d, w, gc.get(), bx, by, kButtonWidth, kButtonHeight);
-        XSetForeground(d, gc.get(), x_.Pixel(0x0078D7));
-        XDrawRectangle(d, w, gc.get(), bx, by, kButtonWidth - 1, kButtonHeight - 1);
-        XSetForeground(d, gc.get(), x_.Pixel(0x000000));
-        text_.Draw(w, gc.get(), bx + (kButtonWidth - text_.Width("OK")) / 2, by + (kButtonHeight + ascent) / 2 - 1,
-                   "OK");
+            text_.Draw(c, gc, layout.textLeft, layout.textTop + ascent + layout.lineHeight * static_cast<int>(i),
+                       lines[i]);
+        XSetForeground(d, gc, x_.Pixel(pressed ? 0xCCE4F7 : 0xE1E1E1));
+        XFillRectangle(d, c, gc, bx, by, kButtonWidth, kButtonHeight);
+        XSetForeground(d, gc, x_.Pixel(0x0078D7));
+        XDrawRectangle(d, c, gc, bx, by, kButtonWidth - 1, kButtonHeight - 1);
+        XSetForeground(d, gc, x_.Pixel(0x000000));
+        text_.Draw(c, gc, bx + (kButtonWidth - text_.Width("OK")) / 2, by + (kButtonHeight + ascent) / 2 - 1, "OK");
+        surface.PutOn(box.get());
     };
-    auto onButton = [&](int x, int y) { return x >= bx && x < bx + kButtonWidth && y >= by && y < by + kButtonHeight; };
+    auto onButton = [&](int px, int py) { return layout.OnButton({px, py}); };
 
     // A dialog the window manager frames and titles; without one it still
     // shows, centred on the pointer's monitor, and takes the keyboard itself.
     XSetWindowAttributes a{};
     a.background_pixel = x_.Pixel(0xF0F0F0);
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | StructureNotifyMask;
-    const Rect m = MonitorAt(x_, PointerOnScreen(x_)).monitor;
-    const int x = m.left + std::max(0, (m.right - m.left - width) / 2);
-    const int y = m.top + std::max(0, (m.bottom - m.top - height) / 2);
-    box = XWindow(d, XCreateWindow(d, x_.root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+    const Rect m = area.monitor;
+    const int x = m.left + std::max(0, (m.right - m.left - size.x) / 2);
+    const int y = m.top + std::max(0, (m.bottom - m.top - size.y) / 2);
+    box = XWindow(d, XCreateWindow(d, x_.root(), x, y, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y), 0,
                                    x_.depth(), InputOutput, x_.visual(), CWBackPixel | CWEventMask, &a));
     const Window w = box.get();
     x_.SetIdentity(w, &caption);
@@ -89,8 +90,8 @@ int Popups::ShowMessageBox(const std::string& text, const std::string& caption, 
     hints.flags = PPosition | PMinSize | PMaxSize;
     hints.x = x;
     hints.y = y;
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
+    hints.min_width = hints.max_width = size.x;
+    hints.min_height = hints.max_height = size.y;
     XSetWMNormalHints(d, w, &hints);
     XWMHints wm{};
     wm.flags = InputHint;

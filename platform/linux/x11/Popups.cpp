@@ -2,6 +2,8 @@
 #include "platform/linux/x11/Popups.h"
 
 #include "platform/linux/x11/Monitors.h"
+#include "platform/linux/x11/PopupLayout.h"
+#include "platform/linux/x11/ScaledSurface.h"
 
 #include <algorithm>
 
@@ -9,7 +11,7 @@ namespace wendrel::plat::x11 {
 
 namespace {
 constexpr std::uint32_t kHintBack = 0xFFFFE1;  // the usual tooltip yellow
-constexpr int kPad = 3;
+constexpr std::uint32_t kFrame = 0x000000;
 }  // namespace
 
 bool Popups::HandleEvent(XEvent& ev) {
@@ -43,34 +45,37 @@ XWindow Popups::MakeWindow(int x, int y, int width, int height, long events, std
     return XWindow(d, w);
 }
 
-Point Popups::TextPopupSize(const std::vector<std::string>& lines) {
+Point Popups::TextPopupSize(const std::vector<std::string>& lines, Scale s) {
     int width = 0;
     for (const auto& line : lines) width = std::max(width, text_.Width(line));
-    return {width + 2 * kPad + 2, text_.LineHeight() * static_cast<int>(lines.size()) + 2 * kPad + 2};
+    return ScaledSize(TextPopupSize1x(width, static_cast<int>(lines.size()), text_.LineHeight()), s);
 }
 
-XWindow Popups::MakeTextPopup(Point at, const std::vector<std::string>& lines, const Rect& within) {
+XWindow Popups::MakeTextPopup(Point at, const std::vector<std::string>& lines, const Rect& within, Scale s) {
     const int lineHeight = text_.LineHeight();
-    const Point size = TextPopupSize(lines);
-    const int width = size.x;
-    const int height = size.y;
-    const int x = std::clamp(at.x, within.left, std::max(within.left, within.right - width));
-    const int y = std::clamp(at.y, within.top, std::max(within.top, within.bottom - height));
+    const Point size1x = TextPopupSize(lines, Scale{});
+    const Point size = ScaledSize(size1x, s);
+    const int x = std::clamp(at.x, within.left, std::max(within.left, within.right - size.x));
+    const int y = std::clamp(at.y, within.top, std::max(within.top, within.bottom - size.y));
     const std::vector<std::string>* lineList = &lines;
-    XWindow win =
-        MakeWindow(x, y, width, height, ExposureMask, [this, lineList, width, height, lineHeight](XEvent& ev) {
-            if (ev.type != Expose || ev.xexpose.count != 0) return;
-            Display* d = x_.display();
-            const Window w = ev.xexpose.window;
-            XGc gc(d, w);
-            XSetForeground(d, gc.get(), x_.Pixel(kHintBack));
-            XFillRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-            XSetForeground(d, gc.get(), x_.Pixel(0x000000));
-            XDrawRectangle(d, w, gc.get(), 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
-            const int ascent = text_.Ascent();
-            for (std::size_t i = 0; i < lineList->size(); ++i)
-                text_.Draw(w, gc.get(), kPad + 1, kPad + 1 + ascent + lineHeight * static_cast<int>(i), (*lineList)[i]);
-        });
+    XWindow win = MakeWindow(x, y, size.x, size.y, ExposureMask, [this, lineList, size1x, lineHeight, s](XEvent& ev) {
+        if (ev.type != Expose || ev.xexpose.count != 0) return;
+        Display* d = x_.display();
+        const int width = size1x.x, height = size1x.y;
+        ScaledSurface surface(x_, width, height, s);
+        const Drawable c = surface.canvas();
+        GC gc = surface.gc();
+        XSetForeground(d, gc, x_.Pixel(kHintBack));
+        XFillRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSetForeground(d, gc, x_.Pixel(kFrame));
+        XDrawRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
+        XSetForeground(d, gc, x_.Pixel(0x000000));
+        const int ascent = text_.Ascent();
+        for (std::size_t i = 0; i < lineList->size(); ++i)
+            text_.Draw(c, gc, kTextPopupPad + 1, kTextPopupPad + 1 + ascent + lineHeight * static_cast<int>(i),
+                       (*lineList)[i]);
+        surface.PutOn(ev.xexpose.window, kFrame);
+    });
     x_.SetWindowType(win.get(), x_.atoms().typeTooltip);
     XMapRaised(x_.display(), win.get());
     XFlush(x_.display());
@@ -80,7 +85,10 @@ XWindow Popups::MakeTextPopup(Point at, const std::vector<std::string>& lines, c
 void Popups::ShowHint(Point at, const std::string& text) {
     HideHint();
     hintLines_ = SplitLines(text);
-    hint_ = MakeTextPopup(at, hintLines_, MonitorAt(x_, at).monitor);
+    // The scale is the desktop's as the hint opens; a new Xft.dpi shows
+    // at the next one.
+    const MonitorArea area = MonitorAt(x_, at);
+    hint_ = MakeTextPopup(at, hintLines_, area.monitor, Scale::FromDpi(area.dpi));
 }
 
 void Popups::HideHint() { Close(hint_); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/Scale.h"
 #include "platform/linux/MessagePort.h"
 #include "platform/linux/x11/Connection.h"
 #include "platform/linux/x11/Text.h"
@@ -36,9 +37,10 @@ public:
     void HideHint();
 
     // A tooltip-style window with lines of text at `at`, kept inside
-    // `within` (a monitor); the lines must live as long as the window.
-    XWindow MakeTextPopup(Point at, const std::vector<std::string>& lines, const Rect& within);
-    Point TextPopupSize(const std::vector<std::string>& lines);  // width, height
+    // `within` (a monitor) and drawn at scale s; the lines must live as
+    // long as the window.
+    XWindow MakeTextPopup(Point at, const std::vector<std::string>& lines, const Rect& within, Scale s);
+    Point TextPopupSize(const std::vector<std::string>& lines, Scale s);  // width, height at s
     // The window is going: its events go nowhere from now on.
     void Close(XWindow& w);
 

@@ -232,16 +232,20 @@ bool XEmbedTray::HandleDue() {
     if (!win_ || tip_.empty()) return false;
     tipLines_ = {tip_};
     const Point at = pointer_.Position();
-    const Point size = popups_.TextPopupSize(tipLines_);
+    // At the desktop's scale as the tip opens, its offsets from the pointer
+    // too, as the level window's are.
+    const MonitorArea area = MonitorAt(x_, at);
+    const Scale s = Scale::FromDpi(area.dpi);
+    const Point size = popups_.TextPopupSize(tipLines_, s);
     // Below and to the right of the pointer, as tips go.  Where that does not
     // fit (a tray in the screen's corner), to the left of where hover puts
     // the level window (16 pixels left of the pointer), so the tip never
     // covers the bar.
-    const Rect monitor = MonitorAt(x_, at).monitor;
-    Point place{at.x + 12, at.y + 18};
-    if (place.x + size.x > monitor.right) place.x = at.x - 16 - 4 - size.x;
+    const Rect monitor = area.monitor;
+    Point place{at.x + s.Of(12), at.y + s.Of(18)};
+    if (place.x + size.x > monitor.right) place.x = at.x - s.Of(16) - s.Of(4) - size.x;
     if (place.y + size.y > monitor.bottom) place.y = monitor.bottom - size.y;
-    tipWin_ = popups_.MakeTextPopup(place, tipLines_, monitor);
+    tipWin_ = popups_.MakeTextPopup(place, tipLines_, monitor, s);
     return true;
 }
 

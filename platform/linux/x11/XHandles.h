@@ -46,6 +46,30 @@ private:
     Window w_ = 0;
 };
 
+// An off-screen pixmap, freed with its owner.
+class XPixmap {
+public:
+    XPixmap() = default;
+    XPixmap(Display* d, Pixmap p) : d_(d), p_(p) {}
+    XPixmap(XPixmap&& o) noexcept : d_(o.d_), p_(std::exchange(o.p_, 0)) {}
+    XPixmap& operator=(XPixmap&& o) noexcept {
+        if (this != &o) {
+            if (p_) XFreePixmap(d_, p_);
+            d_ = o.d_;
+            p_ = std::exchange(o.p_, 0);
+        }
+        return *this;
+    }
+    ~XPixmap() {
+        if (p_) XFreePixmap(d_, p_);
+    }
+    Pixmap get() const { return p_; }
+
+private:
+    Display* d_ = nullptr;
+    Pixmap p_ = 0;
+};
+
 class XGc {
 public:
     XGc() = default;
