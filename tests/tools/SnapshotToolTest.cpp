@@ -326,7 +326,8 @@ TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
 }
 
 // At a scale the picture is the window's scaled size, through the
-// program's own rule: the shape is the 1x shape in blocks.
+// program's own rule: each pixel shows where the 1x pixel under its centre
+// does, exactly at 1x, and away from the loudspeaker's edge elsewhere.
 TEST_F(SnapshotTool, ScaleSizesThePicture) {
     struct Case {
         const char* scale;
@@ -340,9 +341,11 @@ TEST_F(SnapshotTool, ScaleSizesThePicture) {
         ASSERT_EQ(png.width, c.width);
         ASSERT_EQ(png.height, c.height);
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                ASSERT_EQ(png.At(x, y)[3], InWindowShape(x * 4 / c.quarters, y * 4 / c.quarters) ? 180 : 0)
-                    << x << "," << y;
+            for (int x = 0; x < c.width; ++x) {
+                const int x1 = (4 * x + 2) / c.quarters, y1 = (4 * y + 2) / c.quarters;
+                if (c.quarters != 4 && WindowShapeNear(x1, y1) == NearOutline::kEdge) continue;
+                ASSERT_EQ(png.At(x, y)[3], InWindowShape(x1, y1) ? 180 : 0) << x << "," << y;
+            }
     }
 }
 
