@@ -308,6 +308,16 @@ TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
     ASSERT_EQ(png.height, kWindowHeight);
     for (int y = 0; y < kWindowHeight; ++y)
         for (int x = 0; x < kWindowWidth; ++x) ASSERT_EQ(png.At(x, y)[3], key(x, y) ? 0 : 180) << x << "," << y;
+    // At a scale it cannot be redrawn, so it is multiplied: window pixel
+    // (x, y) shows skin pixel (x / s, y / s).
+    ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "custom.bmp").string(), "--scale", "1.5", "custom15.png"}), 0)
+        << stderr_;
+    png = Read("custom15.png");
+    ASSERT_EQ(png.width, 39);
+    ASSERT_EQ(png.height, 245);
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            ASSERT_EQ(png.At(x, y)[3], key(x * 2 / 3, y * 2 / 3) ? 0 : 180) << x << "," << y;
 
     WriteSkin("small.bmp", 10, 20, [](int, int) { return false; });
     ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "small.bmp").string(), "small.png"}), 0) << stderr_;
