@@ -4,6 +4,7 @@
 
 #include "app/WendrelForm.h"
 #include "indicator/LevelWindow.h"
+#include "indicator/SkinDrawing.h"
 #include "res/Resources.h"
 
 namespace wendrel {
@@ -41,15 +42,18 @@ void MultiplySkin(const TBitmap& skin, plat::Scale s, TBitmap& out) {
 
 void ScaleLevelWindow(TWendrelForm& form, plat::Scale s, const TBitmap* skin) {
     if (skin == nullptr && form.RLed1->Scale() == s) return;
-    TBitmap shipped;
-    if (skin == nullptr) {
-        shipped.LoadFromMemory(wendrel_skin_bmp, wendrel_skin_bmp_size);
-        skin = &shipped;
+    TBitmap& picture = form.Image1->Picture.Bitmap();
+    if (skin != nullptr) {
+        // A skin of the user's own has no drawing behind it to redraw.
+        if (s.IsOne())
+            picture.CopyFrom(*skin);
+        else
+            MultiplySkin(*skin, s, picture);
+    } else if (s.IsOne()) {
+        picture.LoadFromMemory(wendrel_skin_bmp, wendrel_skin_bmp_size);
+    } else {
+        DrawSkin(s, picture);
     }
-    if (s.IsOne())
-        form.Image1->Picture.Bitmap().CopyFrom(*skin);
-    else
-        MultiplySkin(*skin, s, form.Image1->Picture.Bitmap());
     form.SetBounds(form.Left(), form.Top(), s.Of(kWidth), s.Of(kHeight));
     form.Image1->SetBounds(0, 0, s.Of(kPictureWidth), s.Of(kHeight));
     form.RLed1->SetBounds(0, s.Of(kBarTop), s.Of(kWidth), s.Of(kBarHeight));

@@ -17,7 +17,8 @@ void MultiplySkin(const ui::TBitmap& skin, plat::Scale s, ui::TBitmap& out);
 // Sizes the window, its picture and its bar for scale s, draws the skin at
 // that scale and cuts the shape from it.  Nothing is done when the window is
 // at s already, so the common case (every hover on the same monitor) costs
-// nothing.  The skin is the one shipped unless one is given.
+// nothing.  The shipped skin is drawn afresh for s (DrawSkin) and is the
+// shipped picture itself at 1x; a skin that is given is multiplied.
 void ScaleLevelWindow(TWendrelForm& form, plat::Scale s, const ui::TBitmap* skin = nullptr);
 
 }  // namespace wendrel

@@ -26,15 +26,16 @@
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
 
+// The loudspeaker's geometry and shading, shared with the program, which
+// draws it afresh at a monitor's scale.  Included by a path relative to this
+// file, so that the one-line build above finds it too.
+#include "SpeakerDrawing.h"
+
 namespace {
 
-// ---------------------------------------------------------------- basics
+using namespace wendrel::skin;
 
-struct Rgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-    friend auto operator<=>(const Rgb&, const Rgb&) = default;
-};
+// ---------------------------------------------------------------- basics
 
 struct Rgba {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -74,8 +75,6 @@ void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     out.close();
     if (!out) fail("cannot write " + path.string());
 }
-
-int clampInt(double v, int lo, int hi) { return std::clamp(int(std::lround(v)), lo, hi); }
 
 // 96 dpi in pixels per metre, as Windows writes it.
 constexpr std::uint32_t kPelsPerMeter96 = 3780;
@@ -243,16 +242,12 @@ struct Canvas {
 
 // ------------------------------------------------------------------- skin
 
-constexpr int kSkinW = 27;
-constexpr int kSkinH = 166;
-constexpr Rgb kKey{192, 192, 192};
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-
 // The loudspeaker's outline: for rows 2-25, the column ranges that carry the
 // drawing.  Everything else in those rows is key colour and is cut out of
 // the level window.  Column 3 of row 9 is left out on purpose: a one-pixel
-// hole through the magnet.
+// hole through the magnet.  These spans are the 1x outline only, drawn by
+// hand pixel by pixel; at other scales the program cuts the outline from the
+// geometry in SpeakerDrawing.h, which follows them closely.
 struct Span {
     int from, to;
 };
@@ -283,104 +278,7 @@ constexpr int kSpeakerPixels = 431;
 constexpr int kSpeakerColours = 131;
 constexpr int kSpeakerGreys = 361;
 constexpr int kSpeakerTinted = 70;
-constexpr int kGreyMin = 51;
-constexpr int kGreyMax = 239;
 constexpr int kKeyPixels = 352;
-
-// Which part of the loudspeaker a pixel shows, and its shading before the
-// palette is fitted: `v` is a grey level for the neutral parts and a 0..1
-// position on the blue-violet ramp for the tinted ones.
-enum class Part { Magnet, Rim, Cone, Dome, Crescent };
-struct Shade {
-    Part part;
-    double v;
-};
-
-bool tinted(Part p) { return p == Part::Magnet || p == Part::Crescent; }
-
-// The front rim is an ellipse, taller than wide because we look at the
-// speaker from the right, and leaning a little.
-constexpr double kRimCx = 14.6, kRimCy = 13.9, kRimRx = 10.3, kRimRy = 12.2, kRimLean = 0.10;
-// The dome sits left of the centre: the cone's apex is further back.  Its
-// lower side is in shadow: the crescent between the dome's circle and a
-// larger circle hanging below it.
-constexpr double kDomeCx = 12.2, kDomeCy = 12.6, kDomeR = 3.5;
-constexpr double kShadowCx = 12.4, kShadowCy = 13.9, kShadowR = 4.3;
-
-double rimEllipse(double px, double py) {
-    const double dx = px - kRimCx, dy = py - kRimCy;
-    const double c = std::cos(kRimLean), s = std::sin(kRimLean);
-    const double u = dx * c + dy * s, v = -dx * s + dy * c;
-    return std::sqrt((u / kRimRx) * (u / kRimRx) + (v / kRimRy) * (v / kRimRy));
-}
-
-Shade shadeSpeaker(int x, int y) {
-    const double px = x + 0.5, py = y + 0.5;
-    const double e = rimEllipse(px, py);
-    // Light comes from the upper left.
-    const double lx = -0.6, ly = -0.8;
-
-    if (e > 0.93 && px < 9.0 && py < 17.5) {
-        // Magnet: a cylinder lying on its side behind the cone, lit from above;
-        // t runs 0 (shadow) .. 1 (highlight) across its height.
-        const double h = (py - 5.0) / 12.0;  // 0 at top, 1 at bottom
-        double t = 1.0 - std::abs(h - 0.22) * 1.7;
-        t -= 0.10 * (px - 1.0) / 8.0;
-        // The back face of the cylinder, seen edge-on at the far left.
-        if (px < 2.2) t = 0.30 + 0.25 * (1.0 - h);
-        return {Part::Magnet, std::clamp(t, 0.0, 1.0)};
-    }
-    if (e > 0.78) {
-        // Rim: a rolled surround.  Across the band its surface turns from facing
-        // the centre (inner lip) to facing away (outer edge); it is bright where
-        // that surface faces the light.
-        const double dx = px - kRimCx, dy = py - kRimCy;
-        const double len = std::max(1e-9, std::hypot(dx, dy));
-        const double outward = (dx * lx + dy * ly) / len;               // +1 on the upper-left side
-        const double across = std::clamp((e - 0.78) / 0.24, 0.0, 1.0);  // 0 inner lip .. 1 outer edge
-        const double normal = (across - 0.45) * 2.0;                    // -0.9 inner .. +1.1 outer
-        return {Part::Rim, 78.0 + 36.0 * outward * normal - 10.0 * across};
-    }
-    const double ddx = px - kDomeCx, ddy = py - kDomeCy;
-    const double dd = std::hypot(ddx, ddy) / kDomeR;
-    if (dd < 1.0) {
-        const double nz = std::sqrt(std::max(0.0, 1.0 - dd * dd));
-        const double nx = ddx / kDomeR, ny = ddy / kDomeR;
-        const double lit = -(nx * lx + ny * ly) * 0.8 + nz * 0.4;
-        return {Part::Dome, 205.0 + 42.0 * lit};
-    }
-    if (std::hypot(px - kShadowCx, py - kShadowCy) < kShadowR) {
-        const double t = (py - kDomeCy) / (kShadowCy + kShadowR - kDomeCy);  // 0 upper .. 1 lower tip
-        return {Part::Crescent, std::clamp(0.55 - 0.45 * t + 0.04 * (kDomeCx - px), 0.0, 1.0)};
-    }
-    // Cone: a hollow.  The wall under the rim's upper-left edge lies in its
-    // shadow; the lower-right wall faces the light.
-    const double dx = px - kDomeCx, dy = py - kDomeCy;
-    const double len = std::max(1e-9, std::hypot(dx, dy));
-    const double towardsLight = -(dx * lx + dy * ly) / len;      // +1 on the lower-right wall
-    const double depth = std::clamp((e - 0.2) / 0.6, 0.0, 1.0);  // 0 near the apex .. 1 at the lip
-    // A soft groove where the cone meets the dome's upper edge sets the dome off.
-    const double groove = std::max(0.0, 1.0 - std::abs(dd - 1.15) / 0.35) * std::clamp(0.3 - ddy / kDomeR, 0.0, 1.0);
-    return {Part::Cone,
-            214.0 + 30.0 * towardsLight * depth - 24.0 * depth * depth + 10.0 * (1.0 - depth) - 26.0 * groove};
-}
-
-// The blue-violet ramp used by the magnet and the dome's crescent: red and
-// green stay equal, blue leads.
-// Sixteen steps are plenty for 70 pixels and leave the palette to the greys.
-Rgb blueRamp(double t) {
-    t = std::round(std::clamp(t, 0.0, 1.0) * 16.0) / 16.0;
-    const double rg = 46.0 + 180.0 * t * t;
-    const double b = 140.0 + 112.0 * std::sqrt(t);
-    const int c = clampInt(rg, 0, 254);
-    return Rgb{std::uint8_t(c), std::uint8_t(c), std::uint8_t(std::clamp(clampInt(b, 0, 255), c + 1, 255))};
-}
-
-int greyLevel(double v) {
-    int g = clampInt(v, kGreyMin, kGreyMax);
-    if (g == 192) g = v >= 192.0 ? 193 : 191;  // 192 is the key colour
-    return g;
-}
 
 // Fits the number of distinct grey levels to `target` with the smallest
 // visible change: a level used by few pixels is merged into its nearest
@@ -443,7 +341,7 @@ Image drawSkin() {
     std::vector<Px> speaker;
     for (const OutlineRow& r : outline())
         for (const Span& s : r.spans)
-            for (int x = s.from; x <= s.to; ++x) speaker.push_back({x, r.row, shadeSpeaker(x, r.row)});
+            for (int x = s.from; x <= s.to; ++x) speaker.push_back({x, r.row, shadeSpeaker(x + 0.5, r.row + 0.5)});
 
     std::set<Rgb> tintedColours;
     std::vector<std::size_t> greyIdx;

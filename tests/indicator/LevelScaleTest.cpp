@@ -38,13 +38,16 @@ TEST_P(LevelScale, ShownByHover) {
     EXPECT_EQ(w->bounds.left, pointer.x - s.Of(16));
     EXPECT_EQ(w->bounds.top, pointer.y - sc.height - s.Of(15));
 
-    // The shape is the 1x shape with each pixel a block: window pixel (x, y)
-    // shows where 1x pixel (x / s, y / s) does.
+    // The shape is the 1x shape: window pixel (x, y) shows where the 1x
+    // pixel under its centre does; at 1x exactly, at other scales (the
+    // loudspeaker drawn from shapes) wherever that is clear of the outline.
     const plat::Point at{w->bounds.left, w->bounds.top};
     for (std::int32_t y = -1; y <= sc.height; ++y)
         for (std::int32_t x = -1; x <= sc.width; ++x) {
             const bool inside = x >= 0 && y >= 0 && x < sc.width && y < sc.height;
-            const bool expected = inside && InWindowShape(x * 4 / s.quarters, y * 4 / s.quarters);
+            const std::int32_t x1 = (4 * x + 2) / s.quarters, y1 = (4 * y + 2) / s.quarters;
+            if (inside && !s.IsOne() && WindowShapeNear(x1, y1) == NearOutline::kEdge) continue;
+            const bool expected = inside && InWindowShape(x1, y1);
             ASSERT_EQ(sim.WindowCovers(Form(), {at.x + x, at.y + y}), expected) << "pixel " << x << "," << y;
         }
 

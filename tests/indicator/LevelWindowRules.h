@@ -31,6 +31,19 @@ constexpr bool InWindowShape(std::int32_t x, std::int32_t y) {
     return false;
 }
 
+// At any scale but 1x the loudspeaker is drawn from shapes, whose edge may
+// fall a pixel either way of the 1x outline.  A 1x pixel whose eight
+// neighbours are on its own side of the outline is clear of that edge: the
+// drawn picture must agree with the 1x shape there.
+enum class NearOutline { kInside, kOutside, kEdge };
+constexpr NearOutline WindowShapeNear(std::int32_t x, std::int32_t y) {
+    const bool here = InWindowShape(x, y);
+    for (std::int32_t dy = -1; dy <= 1; ++dy)
+        for (std::int32_t dx = -1; dx <= 1; ++dx)
+            if (InWindowShape(x + dx, y + dy) != here) return NearOutline::kEdge;
+    return here ? NearOutline::kInside : NearOutline::kOutside;
+}
+
 // 0x00RRGGBB colours the window shows.
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kBtnFace = 0xF0F0F0;
 constexpr std::uint32_t kRed = 0xFF0000, kDimRed = 0x7F0000, kLime = 0x00FF00, kDimLime = 0x007F00;

@@ -308,6 +308,16 @@ TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
     ASSERT_EQ(png.height, kWindowHeight);
     for (int y = 0; y < kWindowHeight; ++y)
         for (int x = 0; x < kWindowWidth; ++x) ASSERT_EQ(png.At(x, y)[3], key(x, y) ? 0 : 180) << x << "," << y;
+    // At a scale it cannot be redrawn, so it is multiplied: window pixel
+    // (x, y) shows skin pixel (x / s, y / s).
+    ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "custom.bmp").string(), "--scale", "1.5", "custom15.png"}), 0)
+        << stderr_;
+    png = Read("custom15.png");
+    ASSERT_EQ(png.width, 39);
+    ASSERT_EQ(png.height, 245);
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            ASSERT_EQ(png.At(x, y)[3], key(x * 2 / 3, y * 2 / 3) ? 0 : 180) << x << "," << y;
 
     WriteSkin("small.bmp", 10, 20, [](int, int) { return false; });
     ASSERT_EQ(Run({"--volume", "0", "--skin", (root_ / "small.bmp").string(), "small.png"}), 0) << stderr_;
@@ -326,7 +336,8 @@ TEST_F(SnapshotTool, CustomSkinChangesTheShape) {
 }
 
 // At a scale the picture is the window's scaled size, through the
-// program's own rule: the shape is the 1x shape in blocks.
+// program's own rule: each pixel shows where the 1x pixel under its centre
+// does, exactly at 1x, and away from the loudspeaker's edge elsewhere.
 TEST_F(SnapshotTool, ScaleSizesThePicture) {
     struct Case {
         const char* scale;
@@ -340,9 +351,11 @@ TEST_F(SnapshotTool, ScaleSizesThePicture) {
         ASSERT_EQ(png.width, c.width);
         ASSERT_EQ(png.height, c.height);
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                ASSERT_EQ(png.At(x, y)[3], InWindowShape(x * 4 / c.quarters, y * 4 / c.quarters) ? 180 : 0)
-                    << x << "," << y;
+            for (int x = 0; x < c.width; ++x) {
+                const int x1 = (4 * x + 2) / c.quarters, y1 = (4 * y + 2) / c.quarters;
+                if (c.quarters != 4 && WindowShapeNear(x1, y1) == NearOutline::kEdge) continue;
+                ASSERT_EQ(png.At(x, y)[3], InWindowShape(x1, y1) ? 180 : 0) << x << "," << y;
+            }
     }
 }
 
