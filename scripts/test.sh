@@ -4,7 +4,8 @@
 #   2. the same under the address and undefined-behaviour sanitizers
 #   3. fuzz targets (libFuzzer, address and undefined-behaviour sanitizers), briefly, on their seed corpus
 #   4. end to end: the Linux program under Xvfb with a tray host and PulseAudio
-#   5. the Linux program on a screen resized with xrandr and on two monitors (Xephyr inside Xvfb)
+#   5. the Linux program on a screen resized with xrandr and on two monitors (Xephyr inside Xvfb),
+#      then on a desktop scaled to 2x and 1.5x (Xft.dpi set with xrdb, a 48 px tray)
 #   6. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
 #   7. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
 #   8. the Linux program in waybar's tray under a headless sway, through XWayland
@@ -50,7 +51,13 @@ stage "unit and scenario tests" unit ci
 stage "unit and scenario tests under sanitizers" unit asan
 stage "fuzz targets, briefly, on their seed corpus" scripts/fuzz.sh
 stage "Linux program end to end" tests/e2e/linux/run.sh build/ci/app/wendrel
-stage "Linux program on a resized screen and on two monitors" tests/e2e/linux/monitors.sh build/ci/app/wendrel
+monitors_and_scales() {
+    local monitors=0
+    tests/e2e/linux/monitors.sh build/ci/app/wendrel || monitors=$?
+    tests/e2e/linux/scale.sh build/ci/app/wendrel || return $?
+    return $monitors
+}
+stage "Linux program on a resized screen, on two monitors and at 2x and 1.5x" monitors_and_scales
 stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
 stage "Linux program in waybar's tray under sway" tests/e2e/sway/run.sh build/ci/app/wendrel
