@@ -1,6 +1,6 @@
 // The loudspeaker motif drawn smoothly at any size, from shapes given on the
 // same 16-unit grid as the 16 px pixel-art tray icon: each shape by signed
-// distance (negative inside), 8 x 8 samples per pixel.  Shared by the
+// distance (negative inside), 8 x 8 samples per pixel up to 64 px.  Shared by the
 // resource drawing program (the 32 px application icon, the 64 px desktop
 // icon) and by the program, which draws its tray icon afresh for each size a
 // tray shows it at.  Only standard headers, so the drawing program still
@@ -114,9 +114,11 @@ inline Colour motifSample(V2 p, double ow) {
 
 // Renders the motif at n x n pixels, row by row, with straight alpha.  The
 // outline keeps at least a pixel's width at every size, so small pictures
-// keep their shape; it is about 1.5 px at 32 and 3 px at 64.
+// keep their shape; it is about 1.5 px at 32 and 3 px at 64.  Above 64 px
+// 4 x 4 samples smooth an edge well enough, and a tray that claims a huge
+// slot then costs a quarter of the time.
 inline std::vector<Rgba> renderMotif(int n) {
-    constexpr int ss = 8;
+    const int ss = n <= 64 ? 8 : 4;
     const double unit = 16.0 / n;
     const double ow = std::max(1.0, n / 22.0) * unit;
     std::vector<Rgba> out(std::size_t(n) * std::size_t(n));

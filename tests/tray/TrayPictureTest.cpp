@@ -42,7 +42,7 @@ TEST(TrayPictureTest, SixteenPixelsIsThePixelArt) {
 TEST(TrayPictureTest, EveryOtherSizeIsTheMotifDrawnForThatSize) {
     const auto source = TrayPicture();
     const std::size_t artColours = DistinctColours(source->Pixels(16));
-    for (const std::int32_t n : {20, 22, 24, 32, 40, 46, 48, 64}) {
+    for (const std::int32_t n : {20, 22, 24, 32, 40, 46, 48, 64, 128}) {
         SCOPED_TRACE(n);
         const std::vector<std::uint32_t> px = source->Pixels(n);
         ASSERT_EQ(px.size(), static_cast<std::size_t>(n * n));

@@ -50,7 +50,7 @@ bool XEmbedTray::Dock(Window owner, Handle target, std::uint32_t id, const IconI
     a.background_pixmap = ParentRelative;  // the tray shows through transparent pixels
     a.event_mask = ExposureMask | EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonPressMask |
                    ButtonReleaseMask | StructureNotifyMask;
-    width_ = height_ = 16;
+    width_ = height_ = slotWidth_ = slotHeight_ = kSmallestIconSide;
     const Window w = XCreateWindow(d, x_.root(), 0, 0, 16, 16, 0, CopyFromParent, InputOutput, CopyFromParent,
                                    CWBackPixmap | CWEventMask, &a);
     win_ = XWindow(d, w);
@@ -136,6 +136,12 @@ void XEmbedTray::HandleIconEvent(XEvent& ev) {
             height_ = ev.xconfigure.height;
             drawDue_ = true;
         }
+        // Only the server tells the slot truly: a size any client sends
+        // is drawn for (within kMaxIconSide), never asked of the tray.
+        if (!ev.xconfigure.send_event) {
+            slotWidth_ = ev.xconfigure.width;
+            slotHeight_ = ev.xconfigure.height;
+        }
         break;
     case ReparentNotify:
         // Our host died and the server handed the icon back to the root:
@@ -210,7 +216,7 @@ bool XEmbedTray::HandleDue() {
         drawDue_ = false;
         // A tray deeper than our slot: ask for a square as deep as it is,
         // and draw what we have meanwhile.
-        if (const SlotHints wanted = SlotFor(verticalTray_, width_, height_); win_ && wanted != hints_) {
+        if (const SlotHints wanted = SlotFor(verticalTray_, slotWidth_, slotHeight_); win_ && wanted != hints_) {
             hints_ = wanted;
             SetSlotHints();
         }

@@ -77,6 +77,7 @@ private:
     XWindow win_;
     Window manager_ = 0;
     int width_ = 16, height_ = 16;
+    int slotWidth_ = 16, slotHeight_ = 16;  // as the server last said
     bool verticalTray_ = false;
     SlotHints hints_;       // what the window asks of the tray
     bool drawDue_ = false;  // the window's size or exposure changed since the last drawing
