@@ -8,6 +8,7 @@
 #include "app/WendrelForm.h"
 #include "indicator/SkinRegion.h"
 #include "res/Resources.h"
+#include "tray/TrayPicture.h"
 
 namespace wendrel {
 
@@ -79,7 +80,7 @@ void TWendrelForm::ReadState() {
     TrayIcon = Make<TRxTrayIcon>();
     TrayIcon->Name = "TrayIcon";
     TrayIcon->SetHint("Wendrel. Double-click for menu.");
-    TrayIcon->Icon.LoadFromBitmapFile(wendrel_trayicon_bmp, wendrel_trayicon_bmp_size, "TRAYICON");
+    TrayIcon->Icon.LoadFromSource(TrayPicture(), "TRAYICON");
     TrayIcon->OnDblClick = [this](TObject* s) { WendrelMenu(s); };
     TrayIcon->OnMouseMove = [this](TObject* s, TShiftState sh, std::int32_t x, std::int32_t y) {
         TrayIcon1MouseMove(s, sh, x, y);

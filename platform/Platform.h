@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,14 +139,18 @@ struct Shape {
     std::vector<Rect> rects;
 };
 
+class PictureSource;  // PictureSource.h
+
 // The tray icon's picture: resource name for systems that load it from the
 // executable, and the same picture as pixels (0xAARRGGBB) for those that
-// draw it themselves.
+// draw it themselves.  Where it has a source, that draws it afresh for each
+// size a tray shows it at (IconPixels in PictureSource.h).
 struct IconImage {
     std::string resourceName;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint32_t> argb;
+    std::shared_ptr<const PictureSource> source;
 };
 
 struct MenuEntry {

@@ -12,8 +12,3 @@ extern "C" const unsigned long wendrel_skin_bmp_size;
 extern "C" const unsigned char wendrel_trayicon_bmp[];
 extern "C" const unsigned long wendrel_trayicon_bmp_size;
 
-// The status-notifier item's pictures at 16, 22, 24 and 32 pixels, each
-// drawn at its size: per picture its width and height (32-bit big-endian)
-// and its ARGB32 pixels in network byte order (statusicon.argb).
-extern "C" const unsigned char wendrel_statusicon_argb[];
-extern "C" const unsigned long wendrel_statusicon_argb_size;

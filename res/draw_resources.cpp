@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MotifDrawing.h"
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb/stb_image_write.h>
@@ -37,9 +39,8 @@ using namespace wendrel::skin;
 
 // ---------------------------------------------------------------- basics
 
-struct Rgba {
-    std::uint8_t r = 0, g = 0, b = 0, a = 0;
-};
+using wendrel::motif::renderMotif;
+using wendrel::motif::Rgba;
 
 struct Image {
     int w = 0, h = 0;
@@ -422,7 +423,8 @@ void checkSkin(const Image& img) {
 constexpr Rgb kMagenta{255, 0, 255};  // transparent in the tray icon picture
 
 // The tray icon is drawn pixel by pixel: at 16 pixels a smooth drawing
-// turns to mush, and the notification area shows it at exactly this size.
+// turns to mush.  At every other size a tray shows it at, the program draws
+// the motif for that size (MotifDrawing.h).
 Image drawTrayIcon() {
     static const char* const rows[16] = {
         "................",  //
@@ -463,119 +465,6 @@ Image drawTrayIcon() {
     return img;
 }
 
-// The larger icons are drawn smoothly from shapes given on the same 16-unit
-// grid as the tray icon, by signed distance (negative inside) and 8 x 8
-// samples per pixel.
-struct V2 {
-    double x, y;
-};
-
-double sdPolygon(V2 p, const std::vector<V2>& poly) {
-    double d = 1e9;
-    bool inside = false;
-    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const V2 a = poly[j], b = poly[i];
-        const double ex = b.x - a.x, ey = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
-        const double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-        d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
-        if (((a.y > p.y) != (b.y > p.y)) && p.x < a.x + (p.y - a.y) * ex / ey) inside = !inside;
-    }
-    return inside ? -d : d;
-}
-
-double sdRoundRect(V2 p, double x0, double y0, double x1, double y1, double r) {
-    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    const double qx = std::abs(p.x - cx) - ((x1 - x0) / 2 - r), qy = std::abs(p.y - cy) - ((y1 - y0) / 2 - r);
-    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
-}
-
-// A stroke along the arc of radius r around c, from -half to +half radians
-// about the +x axis, with round ends.
-double sdArc(V2 p, V2 c, double r, double half, double width) {
-    const double dx = p.x - c.x, dy = p.y - c.y;
-    if (std::abs(std::atan2(dy, dx)) <= half) return std::abs(std::hypot(dx, dy) - r) - width / 2;
-    const double ex = c.x + r * std::cos(half), ey = std::sin(half) * r;
-    const double d1 = std::hypot(p.x - ex, p.y - (c.y - ey)), d2 = std::hypot(p.x - ex, p.y - (c.y + ey));
-    return std::min(d1, d2) - width / 2;
-}
-
-struct Colour {
-    double r = 0, g = 0, b = 0, a = 0;  // premultiplied
-};
-
-Colour over(Colour dst, double r, double g, double b, double a) {
-    return {r * a + dst.r * (1 - a), g * a + dst.g * (1 - a), b * a + dst.b * (1 - a), a + dst.a * (1 - a)};
-}
-
-// The motif at a point of the 16-unit grid, one sample: the colour and
-// whether it is covered.  `ow` is the outline width in grid units.
-Colour motifSample(V2 p, double ow) {
-    Colour c;
-    const auto layer = [&](double d, Rgb line, Rgb fill) {
-        if (d < ow / 2) c = over(c, line.r, line.g, line.b, 1.0);
-        if (d < -ow / 2) c = over(c, fill.r, fill.g, fill.b, 1.0);
-    };
-    const Rgb outlineColour{24, 24, 56};
-    const auto mix = [](Rgb a, Rgb b, double t) {
-        t = std::clamp(t, 0.0, 1.0);
-        return Rgb{std::uint8_t(std::lround(a.r + (b.r - a.r) * t)), std::uint8_t(std::lround(a.g + (b.g - a.g) * t)),
-                   std::uint8_t(std::lround(a.b + (b.b - a.b) * t))};
-    };
-    // Magnet: a blue-violet cylinder lit from above.
-    {
-        const double d = sdRoundRect(p, 0.4, 5.0, 4.6, 11.0, 0.7);
-        const double t = (p.y - 5.0) / 6.0;
-        const Rgb fill = t < 0.28 ? mix(Rgb{226, 226, 254}, Rgb{110, 110, 226}, t / 0.28)
-                                  : mix(Rgb{100, 100, 220}, Rgb{46, 46, 140}, (t - 0.28) / 0.72);
-        layer(d, outlineColour, fill);
-    }
-    // Cone, opening to the right, lit from the upper left.
-    {
-        const double d = sdPolygon(p, {{4.0, 5.4}, {8.0, 1.7}, {8.0, 14.3}, {4.0, 10.6}});
-        const double t = (p.y - 1.7) / 12.6;
-        layer(d, outlineColour, mix(Rgb{244, 244, 246}, Rgb{146, 146, 158}, t * 1.1 - 0.05));
-    }
-    // Its rim, seen edge-on: a narrow dark ellipse at the mouth.
-    {
-        const double dx = (p.x - 8.0) / 1.3, dy = (p.y - 8.0) / 6.5;
-        const double d = (std::hypot(dx, dy) - 1.0) * 1.3;
-        layer(d, outlineColour, mix(Rgb{128, 128, 140}, Rgb{72, 72, 86}, (p.y - 1.5) / 13.0));
-    }
-    // Sound waves.
-    const Rgb wave{96, 112, 244};
-    for (double r : {3.4, 6.2}) {
-        const double d = sdArc(p, V2{8.6, 8.0}, r, 0.78, 1.15);
-        if (d < 0) c = over(c, wave.r, wave.g, wave.b, 1.0);
-    }
-    return c;
-}
-
-// Renders the motif at n x n pixels, with straight (not premultiplied) alpha.
-std::vector<Rgba> renderMotif(int n) {
-    constexpr int ss = 8;
-    const double unit = 16.0 / n;
-    const double ow = std::max(1.0, n / 22.0) * unit;  // outline: about 1.5 px at 32, 3 px at 64
-    std::vector<Rgba> out(std::size_t(n) * n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            double r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < ss; ++sy)
-                for (int sx = 0; sx < ss; ++sx) {
-                    const V2 p{(x + (sx + 0.5) / ss) * unit, (y + (sy + 0.5) / ss) * unit};
-                    const Colour c = motifSample(p, ow);
-                    r += c.r, g += c.g, b += c.b, a += c.a;
-                }
-            Rgba& o = out[std::size_t(y) * n + x];
-            o.a = std::uint8_t(std::lround(a / (ss * ss) * 255.0));
-            if (a > 0) {
-                o.r = std::uint8_t(std::clamp(std::lround(r / a), 0L, 255L));
-                o.g = std::uint8_t(std::clamp(std::lround(g / a), 0L, 255L));
-                o.b = std::uint8_t(std::clamp(std::lround(b / a), 0L, 255L));
-            }
-        }
-    return out;
-}
-
 // Turns a smooth rendering into a picture for a masked 256-colour icon:
 // half-covered pixels and more are kept, the rest become `transparent`, and
 // colours are rounded more coarsely until the palette fits.
@@ -598,35 +487,6 @@ Image toMaskedPicture(int n, const std::vector<Rgba>& px, Rgb transparent) {
     fail("icon colours do not fit a palette");
 }
 
-// The status-notifier item's pictures, one record per size: width and
-// height (32 bits, big-endian) and then the pixels as ARGB32 in network byte
-// order, straight alpha.  16 pixels is the tray icon as drawn pixel by pixel;
-// 22, 24 and 32 are the motif drawn afresh at each size, never scaled, so a
-// panel that picks the size nearest its own gets a sharp picture.
-constexpr int kStatusIconSizes[] = {22, 24, 32};
-
-Bytes statusIcons(const Image& tray, Rgb transparent) {
-    Bytes b;
-    const auto be32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(std::uint8_t((v >> shift) & 0xFF));
-    };
-    const auto pixel = [&](Rgba p) {
-        b.push_back(p.a);
-        b.push_back(p.a ? p.r : 0);
-        b.push_back(p.a ? p.g : 0);
-        b.push_back(p.a ? p.b : 0);
-    };
-    be32(std::uint32_t(tray.w));
-    be32(std::uint32_t(tray.h));
-    for (const Rgb& c : tray.px) pixel(c == transparent ? Rgba{} : Rgba{c.r, c.g, c.b, 255});
-    for (int n : kStatusIconSizes) {
-        be32(std::uint32_t(n));
-        be32(std::uint32_t(n));
-        for (const Rgba& p : renderMotif(n)) pixel(p);
-    }
-    return b;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -647,7 +507,6 @@ int main(int argc, char** argv) {
     const Image tray = drawTrayIcon();
     writeFile(dir / "trayicon.bmp", bmp8(tray));
     writeFile(dir / "trayicon.ico", ico8(tray, kMagenta));
-    writeFile(dir / "statusicon.argb", statusIcons(tray, kMagenta));
 
     const Image mainIcon = toMaskedPicture(32, renderMotif(32), kMagenta);
     writeFile(dir / "wendrel.ico", ico8(mainIcon, kMagenta));

@@ -75,4 +75,11 @@ DecodedImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     return img;
 }
 
+std::vector<std::uint32_t> KeyedToArgb(const DecodedImage& img, std::uint32_t clear) {
+    std::vector<std::uint32_t> argb(img.pixels.size());
+    for (std::size_t i = 0; i < img.pixels.size(); ++i)
+        argb[i] = img.pixels[i] == clear ? 0u : (0xFF000000u | img.pixels[i]);
+    return argb;
+}
+
 }  // namespace wendrel::ui

@@ -33,4 +33,8 @@ struct DecodedImage {
 // refused rather than allocated.
 DecodedImage DecodeBmp(const std::uint8_t* data, std::size_t size);
 
+// The picture as 0xAARRGGBB: pixels of the colour `clear` (0x00RRGGBB)
+// transparent, all others opaque.
+std::vector<std::uint32_t> KeyedToArgb(const DecodedImage& img, std::uint32_t clear);
+
 }  // namespace wendrel::ui

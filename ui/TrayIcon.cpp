@@ -4,17 +4,26 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace wendrel::ui {
 
 void TIcon::LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName) {
     DecodedImage img = DecodeBmp(data, size);
+    image_ = {};
     image_.resourceName = resourceName;
     image_.width = img.width;
     image_.height = img.height;
-    image_.argb.resize(img.pixels.size());
-    for (std::size_t i = 0; i < img.pixels.size(); ++i)
-        image_.argb[i] = img.pixels[i] == 0xFF00FFu ? 0u : (0xFF000000u | img.pixels[i]);
+    image_.argb = KeyedToArgb(img, 0xFF00FFu);
+}
+
+void TIcon::LoadFromSource(std::shared_ptr<const plat::PictureSource> source, const std::string& resourceName) {
+    constexpr std::int32_t kSmallIcon = 16;
+    image_ = {};
+    image_.resourceName = resourceName;
+    if (source) image_.argb = source->Pixels(kSmallIcon);
+    if (!image_.argb.empty()) image_.width = image_.height = kSmallIcon;
+    image_.source = std::move(source);
 }
 
 TRxTrayIcon::TRxTrayIcon(TComponent* owner) : TComponent(owner) { window_ = Application->CreateUtilityWindow(this); }

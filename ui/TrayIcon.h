@@ -3,8 +3,10 @@
 // raises its events in a fixed order (see WndProc).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/PictureSource.h"
 #include "ui/Classes.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
@@ -14,8 +16,12 @@ namespace wendrel::ui {
 
 class TIcon {
 public:
-    // Decodes a Windows bitmap; magenta pixels become transparent.
+    // Decodes a Windows bitmap; magenta pixels become transparent.  The
+    // icon then has that one picture, at that one size.
     void LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName);
+    // The icon drawn by `source` at each size a tray shows it at; its 16 px
+    // picture stands for it where one picture serves.
+    void LoadFromSource(std::shared_ptr<const plat::PictureSource> source, const std::string& resourceName);
     const plat::IconImage& Image() const { return image_; }
 
 private:

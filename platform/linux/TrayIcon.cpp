@@ -51,6 +51,7 @@ bool TrayIcon::EnterItem() {
         }
     }
     status_->SetTip(tip_);
+    status_->SetIcon(icon_);
     status_->SetMenu(menu_);
     if (!status_->Show()) {
         status_.reset();  // a lost bus is joined afresh next time
@@ -79,7 +80,10 @@ bool TrayIcon::Modify(Handle window, std::uint32_t id, const IconImage& icon, co
     icon_ = icon;
     tip_ = ShellTip(tip);
     xembed_.SetPicture(icon_, tip_);
-    if (status_) status_->SetTip(tip_);
+    if (status_) {
+        status_->SetTip(tip_);
+        status_->SetIcon(icon_);
+    }
     return true;
 }
 

@@ -1,8 +1,11 @@
-// Making the tray icon's picture: the size for the taskbar, enlarging the
-// one picture there is, and the icon made from pixels with CreateIconIndirect.
+// Making the tray icon's picture: the size for the taskbar, the picture
+// drawn for that size, and the icon made from pixels with CreateIconIndirect.
 #include "platform/win32/Win32TrayIcon.h"
 
+#include "platform/PictureSource.h"
+
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace wendrel::plat::win32 {
@@ -15,23 +18,12 @@ std::int32_t TrayIconSize(int smallIconWidth) {
 }
 
 IconImage PictureAtSize(const IconImage& image, std::int32_t size) {
-    const std::int32_t w = image.width, h = image.height;
-    if (size <= 0 || w <= 0 || h <= 0 || image.argb.size() != static_cast<size_t>(w) * static_cast<size_t>(h) ||
-        (w == size && h == size))
-        return image;
+    std::vector<std::uint32_t> pixels = IconPixels(image, size);
+    if (pixels.empty()) return image;
     IconImage out;
     out.resourceName = image.resourceName;
     out.width = out.height = size;
-    out.argb.resize(static_cast<size_t>(size) * static_cast<size_t>(size));
-    // Each target pixel takes the source pixel its centre falls in.
-    for (std::int32_t y = 0; y < size; ++y) {
-        const std::int32_t sy = static_cast<std::int32_t>((static_cast<std::int64_t>(2 * y + 1) * h) / (2 * size));
-        for (std::int32_t x = 0; x < size; ++x) {
-            const std::int32_t sx = static_cast<std::int32_t>((static_cast<std::int64_t>(2 * x + 1) * w) / (2 * size));
-            out.argb[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
-                image.argb[static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)];
-        }
-    }
+    out.argb = std::move(pixels);
     return out;
 }
 

@@ -14,9 +14,9 @@ namespace wendrel::plat::win32 {
 // to shrink comes out blurred), and 16 for anything below.
 std::int32_t TrayIconSize(int smallIconWidth);
 
-// The picture at size × size.  Until there is a picture drawn for each
-// size, a smaller one is enlarged pixel by pixel (nearest neighbour), which
-// keeps its edges sharp where a filter would blur them.
+// The picture at size × size, drawn for that size by the icon's source.
+// An icon without a picture at that size keeps its one picture, which the
+// shell then fits to its slot.
 IconImage PictureAtSize(const IconImage& image, std::int32_t size);
 
 // An icon from the layer's 0xAARRGGBB pixels; empty when they do not fit

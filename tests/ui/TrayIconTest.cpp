@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PictureSource.h"
 #include "support/TrayScenario.h"
 
 namespace wendrel::testing {
@@ -72,7 +73,13 @@ TEST_F(TrayIconComponent, IsAddedWhenTheFormIsLoadedWithItsTip) {
     Start();
     ASSERT_EQ(sim.TrayIcons().size(), 1u);
     EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel. Double-click for menu.");
-    EXPECT_GT(sim.TrayIcons()[0].icon.width, 0);
+    // The 16 px picture, and a source that draws the others for their size.
+    const IconImage& icon = sim.TrayIcons()[0].icon;
+    EXPECT_EQ(icon.width, 16);
+    EXPECT_EQ(icon.argb.size(), 256u);
+    ASSERT_TRUE(icon.source);
+    EXPECT_EQ(IconPixels(icon, 16), icon.argb);
+    EXPECT_EQ(IconPixels(icon, 32).size(), 1024u);
     // Once the stored settings are read (the timer is one of them), and
     // before the creation handler reads the volume.
     const auto& e = sim.effects;

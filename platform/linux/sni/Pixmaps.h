@@ -1,8 +1,9 @@
-// The item's pictures as IconPixmap carries them, read from the ones the
-// resources embed (res/statusicon.argb, drawn by res/draw_resources.cpp).
+// The item's pictures as IconPixmap carries them, drawn for each size from
+// the icon the window layer gives.
 #pragma once
 
-#include <cstddef>
+#include "platform/Platform.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,11 +14,15 @@ namespace wendrel::plat::sni {
 struct StatusPixmap {
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> argb;
+    friend bool operator==(const StatusPixmap&, const StatusPixmap&) = default;
 };
 
-// Reads the embedded pictures: records of width and height (32 bits each,
-// big-endian) followed by width x height ARGB32 pixels in network order.
-// A record that does not fit ends the list.
-std::vector<StatusPixmap> ParseStatusPixmaps(const std::uint8_t* data, std::size_t size);
+// The sizes the item offers, smallest first.  Hosts take the smallest that
+// covers their icon size times their scale (22 in a 22 px panel, 48 at 2x
+// of 24), or scale the largest; each is drawn for its size.
+inline constexpr std::int32_t kStatusPixmapSizes[] = {16, 22, 24, 32, 48, 64};
+
+// The icon at each of those sizes it has a picture for.
+std::vector<StatusPixmap> StatusPixmapsOf(const IconImage& icon);
 
 }  // namespace wendrel::plat::sni

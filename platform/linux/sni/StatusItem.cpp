@@ -8,11 +8,11 @@
 #include "platform/linux/sni/DBusObject.h"
 #include "platform/linux/sni/Pixmaps.h"
 #include "platform/linux/sni/StatusMenu.h"
-#include "res/Resources.h"
 
 #include <unistd.h>
 
 #include <cctype>
+#include <utility>
 
 namespace wendrel::plat::sni {
 
@@ -234,7 +234,6 @@ std::unique_ptr<StatusItem> StatusItem::Open(StatusItemEvents events, std::strin
                           "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
                           nullptr);
     impl->busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-    impl->pixmaps = ParseStatusPixmaps(wendrel_statusicon_argb, wendrel_statusicon_argb_size);
     return std::unique_ptr<StatusItem>(new StatusItem(std::move(impl)));
 }
 
@@ -276,6 +275,14 @@ void StatusItem::SetTip(const std::string& tip) {
     if (tip == i.tip) return;
     i.tip = tip;
     if (i.shown) i.bus->Send(i.d.dbus_message_new_signal(kItemPath, kItemInterface, "NewToolTip"));
+}
+
+void StatusItem::SetIcon(const IconImage& icon) {
+    Impl& i = *impl_;
+    std::vector<StatusPixmap> pixmaps = StatusPixmapsOf(icon);
+    if (pixmaps == i.pixmaps) return;
+    i.pixmaps = std::move(pixmaps);
+    if (i.shown) i.bus->Send(i.d.dbus_message_new_signal(kItemPath, kItemInterface, "NewIcon"));
 }
 
 void StatusItem::SetMenu(const std::vector<MenuEntry>& entries) {

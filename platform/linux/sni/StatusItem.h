@@ -52,6 +52,8 @@ public:
     void Hide();
     bool Shown() const;
     void SetTip(const std::string& tip);
+    // The pictures IconPixmap offers: the icon drawn at each of its sizes.
+    void SetIcon(const IconImage& icon);
     void SetMenu(const std::vector<MenuEntry>& entries);
 
     // The loop's part: descriptors to poll (at most kMaxFds), the time

@@ -1,6 +1,7 @@
 // The XEmbed tray icon (see Tray.h).
 #include "platform/linux/x11/Tray.h"
 
+#include "platform/linux/x11/IconSlot.h"
 #include "platform/linux/x11/Input.h"
 #include "platform/linux/x11/Monitors.h"
 #include "platform/linux/x11/TrayOwner.h"
@@ -19,7 +20,7 @@ constexpr long kXembedMapped = 1;
 constexpr Time kDoubleClickMs = 400;  // the Win32 default
 constexpr int kDoubleClickSlop = 2;   // half of SM_CXDOUBLECLK
 constexpr std::uint64_t kTipDelayMs = 500;
-constexpr int kMaxIconSide = 256;  // a larger tray icon is drawn at this size, centred
+constexpr long kVerticalTray = 1;  // _NET_SYSTEM_TRAY_ORIENTATION
 
 }  // namespace
 
@@ -39,24 +40,28 @@ bool XEmbedTray::Dock(Window owner, Handle target, std::uint32_t id, const IconI
     manager_ = owner;
     if (!manager_) return false;
     XSelectInput(d, manager_, StructureNotifyMask);
+    // Which way the tray runs tells which of our sides is its depth; most
+    // trays run across the screen, and many never say.
+    const PropertyValue orientation =
+        x_.ReadProperty(manager_, XInternAtom(d, "_NET_SYSTEM_TRAY_ORIENTATION", False), XA_CARDINAL, 32, 1);
+    verticalTray_ = orientation.found && !orientation.items.empty() && orientation.items[0] == kVerticalTray;
 
     XSetWindowAttributes a{};
     a.background_pixmap = ParentRelative;  // the tray shows through transparent pixels
     a.event_mask = ExposureMask | EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonPressMask |
                    ButtonReleaseMask | StructureNotifyMask;
-    width_ = height_ = 16;
+    width_ = height_ = slotWidth_ = slotHeight_ = kSmallestIconSide;
     const Window w = XCreateWindow(d, x_.root(), 0, 0, 16, 16, 0, CopyFromParent, InputOutput, CopyFromParent,
                                    CWBackPixmap | CWEventMask, &a);
     win_ = XWindow(d, w);
     const long info[2] = {0, kXembedMapped};
     XChangeProperty(d, w, atoms.xembedInfo, atoms.xembedInfo, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(info), 2);
-    // Trays size an icon from its size hints; without them some give it 1 pixel.
-    XSizeHints hints{};
-    hints.flags = PMinSize | PBaseSize;
-    hints.min_width = hints.base_width = 16;
-    hints.min_height = hints.base_height = 16;
-    XSetWMNormalHints(d, w, &hints);
+    // Trays size an icon from its size hints; without them some give it 1
+    // pixel.  The smallest slot to begin with: how deep the tray is shows
+    // only in the slot it gives (HandleDue).
+    hints_ = SlotHints{};
+    SetSlotHints();
     x_.SetIdentity(w, &tip_);
 
     XEvent ev{};
@@ -90,51 +95,30 @@ void XEmbedTray::SetPicture(const IconImage& icon, const std::string& tip) {
 
 bool XEmbedTray::IsProxy(Window manager) const { return IsStatusNotifierProxyWindow(x_, manager); }
 
+void XEmbedTray::SetSlotHints() {
+    XSizeHints hints{};
+    hints.flags = PMinSize | PBaseSize;
+    hints.min_width = hints.base_width = hints_.width;
+    hints.min_height = hints.base_height = hints_.height;
+    XSetWMNormalHints(x_.display(), win_.get(), &hints);
+}
+
 void XEmbedTray::Draw() {
-    const IconImage& icon = icon_;
-    if (!win_ || icon.width <= 0 || icon.height <= 0 ||
-        icon.argb.size() < static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height))
-        return;
+    if (!win_) return;
+    // Drawn for the slot's size, not multiplied from 16 px: a 46 px slot
+    // gets a 46 px picture.
+    PlacedIcon placed = PlaceIcon(icon_, width_, height_);
     Display* d = x_.display();
     const Window w = win_.get();
     XClearWindow(d, w);
-    // Whole multiples only: a blurred or uneven 16 x 16 picture looks worse
-    // than a smaller sharp one.  Never above kMaxIconSide, whatever size a
-    // ConfigureNotify (any client may send one) claims for the icon.
-    const int areaWidth = std::min(width_, kMaxIconSide), areaHeight = std::min(height_, kMaxIconSide);
-    const int scale = std::max(1, std::min(areaWidth / icon.width, areaHeight / icon.height));
-    const int sw = icon.width * scale, sh = icon.height * scale;
-    const int ox = (width_ - sw) / 2, oy = (height_ - sh) / 2;
-
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
-    for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x)
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x)] =
-                icon.argb[static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(icon.width) +
-                          static_cast<std::size_t>(x / scale)] &
-                0xFFFFFF;
-    // The opaque pixels as a clip: one rectangle per run of them in a row of
-    // the picture.  Rectangles rather than a 1-bit mask, because creating a
+    if (placed.side == 0) return;
+    // The clip as rectangles rather than a 1-bit mask, because creating a
     // bitmap makes Xlib load the cursor libraries in case it becomes a cursor.
-    std::vector<XRectangle> opaque;
-    for (int y = 0; y < icon.height; ++y) {
-        const std::uint32_t* row =
-            icon.argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width);
-        for (int x = 0; x < icon.width;) {
-            if ((row[x] >> 24) < 0x80) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < icon.width && (row[x] >> 24) >= 0x80) ++x;
-            opaque.push_back(XRectangle{static_cast<short>(start * scale), static_cast<short>(y * scale),
-                                        static_cast<unsigned short>((x - start) * scale),
-                                        static_cast<unsigned short>(scale)});
-        }
-    }
     XGc gc(d, w);
-    XSetClipRectangles(d, gc.get(), ox, oy, opaque.data(), static_cast<int>(opaque.size()), YXBanded);
-    PutPixels(d, w, gc.get(), x_.pixelFormat(), pixels.data(), sw, sh, 0, 0, sw, sh, ox, oy);
+    XSetClipRectangles(d, gc.get(), placed.x, placed.y, placed.opaque.data(), static_cast<int>(placed.opaque.size()),
+                       YXBanded);
+    PutPixels(d, w, gc.get(), x_.pixelFormat(), placed.rgb.data(), placed.side, placed.side, 0, 0, placed.side,
+              placed.side, placed.x, placed.y);
 }
 
 void XEmbedTray::HandleIconEvent(XEvent& ev) {
@@ -151,6 +135,12 @@ void XEmbedTray::HandleIconEvent(XEvent& ev) {
             width_ = ev.xconfigure.width;
             height_ = ev.xconfigure.height;
             drawDue_ = true;
+        }
+        // Only the server tells the slot truly: a size any client sends
+        // is drawn for (within kMaxIconSide), never asked of the tray.
+        if (!ev.xconfigure.send_event) {
+            slotWidth_ = ev.xconfigure.width;
+            slotHeight_ = ev.xconfigure.height;
         }
         break;
     case ReparentNotify:
@@ -224,6 +214,12 @@ std::uint64_t XEmbedTray::Deadline(std::uint64_t) { return tipDue_; }
 bool XEmbedTray::HandleDue() {
     if (drawDue_) {
         drawDue_ = false;
+        // A tray deeper than our slot: ask for a square as deep as it is,
+        // and draw what we have meanwhile.
+        if (const SlotHints wanted = SlotFor(verticalTray_, slotWidth_, slotHeight_); win_ && wanted != hints_) {
+            hints_ = wanted;
+            SetSlotHints();
+        }
         Draw();
         return true;
     }

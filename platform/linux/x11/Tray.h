@@ -1,9 +1,9 @@
 // The notification-area icon through the freedesktop system-tray protocol:
 // we make a small window, ask the owner of _NET_SYSTEM_TRAY_S<screen> to
-// embed it (XEmbed), draw the picture centred in whatever size the tray
-// gives us, and turn pointer input on it into the raw tray notifications
-// (move, down, up, double-click) the window layer expects.  Like a system
-// tray on Windows, it shows the tip once the pointer has rested on the icon.
+// embed it (XEmbed), ask for a square slot as deep as the tray, draw the
+// picture for whatever size the tray gives us (IconSlot.h), and turn pointer input on it into the raw tray
+// notifications (move, down, up, double-click) the window layer expects.  Like a system tray on Windows, it shows the
+// tip once the pointer has rested on the icon.
 //
 // Whether to dock at all is the backend's choice (a status-notifier item may
 // serve better); this part says what the tray's owner is and what its
@@ -14,6 +14,7 @@
 #include "platform/linux/EventSource.h"
 #include "platform/linux/MessagePort.h"
 #include "platform/linux/x11/Connection.h"
+#include "platform/linux/x11/IconSlot.h"
 #include "platform/linux/x11/Pointer.h"
 #include "platform/linux/x11/Popups.h"
 #include "platform/linux/x11/Windows.h"
@@ -58,6 +59,7 @@ public:
 
 private:
     void Draw();
+    void SetSlotHints();
     void ForgetWindow();
     void ArmTip();
     void CancelTip();
@@ -75,6 +77,9 @@ private:
     XWindow win_;
     Window manager_ = 0;
     int width_ = 16, height_ = 16;
+    int slotWidth_ = 16, slotHeight_ = 16;  // as the server last said
+    bool verticalTray_ = false;
+    SlotHints hints_;       // what the window asks of the tray
     bool drawDue_ = false;  // the window's size or exposure changed since the last drawing
     // double-click detection
     unsigned lastButton_ = 0;

@@ -147,7 +147,7 @@ check "with no XEmbed tray the item registers with the watcher" desktop_wait 100
 REG_TIME=$(awk '/^registered/ {print $3; exit}' "$WLOG")
 [[ -n "$REG_TIME" ]] && echo "      registered $(awk -v a="$START_TIME" -v b="$REG_TIME" 'BEGIN {printf "%.0f", (b - a) * 1000}') ms after start"
 check "no XEmbed icon is shown beside the item" only_item
-check "the item's properties: id, category, title, status, pixmaps at 16/22/24/32, tip, menu" "${SNI[@]}" props
+check "the item's properties: id, category, title, status, pixmaps at 16/22/24/32/48/64, tip, menu" "${SNI[@]}" props
 check "malformed calls and unknown ids get D-Bus errors, and the item lives on" "${SNI[@]}" abuse
 
 # --- Scroll steps a real sink by 1310 a notch, whichever way the host counts

@@ -138,7 +138,7 @@ def check_props(bus):
             bad.append("the %dx%d pixmap is wholly transparent" % (w, h))
         elif all(data[i] == 255 for i in range(0, len(data), 4)):
             bad.append("the %dx%d pixmap has no transparent pixel" % (w, h))
-    if sorted(sizes) != [(16, 16), (22, 22), (24, 24), (32, 32)]:
+    if sizes != [(16, 16), (22, 22), (24, 24), (32, 32), (48, 48), (64, 64)]:
         bad.append("IconPixmap sizes are %r" % sizes)
     tip = p.get("ToolTip")
     if not tip or len(tip) != 4 or not str(tip[2]).startswith("Wendrel"):

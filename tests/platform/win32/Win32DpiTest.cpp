@@ -2,6 +2,7 @@
 // each step of the chain GetDpiForWindow, GetDpiForMonitor, LOGPIXELSX is
 // taken only where the one before it is missing or fails, and the level
 // window follows WM_DPICHANGED before the layer hears of it.
+#include "platform/PictureSource.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32TrayIcon.h"
@@ -172,43 +173,39 @@ TEST_F(Win32DpiTest, TheSmallIconWidthIsForTheDpiWhereTheSystemCanTell) {
     EXPECT_EQ(DpiSource(Functions(true, true, true)).SmallIconWidth(144), ::GetSystemMetrics(SM_CXSMICON));
 }
 
-// The 16 px picture enlarged: every pixel is one of the picture's (no
-// blend), its columns and rows keep their order, none is lost, and at whole
-// multiples each pixel becomes a square block.
-TEST(Win32TrayIconTest, APictureIsEnlargedPixelByPixel) {
-    IconImage small;
-    small.width = small.height = 16;
-    for (std::uint32_t i = 0; i < 256; ++i) small.argb.push_back(i == 0 ? 0u : 0xFF000000u | i);  // pixel = its index
+// A picture source that paints each size in a colour of its own and notes
+// which sizes it was asked for.
+class StampedSizes final : public PictureSource {
+public:
+    mutable std::vector<std::int32_t> asked;
+
+protected:
+    std::vector<std::uint32_t> Draw(std::int32_t size) const override {
+        asked.push_back(size);
+        return std::vector<std::uint32_t>(static_cast<size_t>(size * size),
+                                          0xFF000000u | static_cast<std::uint32_t>(size));
+    }
+};
+
+// Each taskbar size gets the picture drawn for it, as an icon of that size;
+// an icon with no picture at a size keeps its one picture for the shell to fit.
+TEST(Win32TrayIconTest, TheIconIsThePictureDrawnForTheTaskbarsSize) {
+    IconImage icon;
+    icon.width = icon.height = 16;
+    icon.argb.assign(256, 0xFF0000FFu);
+    icon.source = std::make_shared<StampedSizes>();
     for (const std::int32_t size : {16, 20, 24, 32, 40, 48}) {
         SCOPED_TRACE(size);
-        const IconImage big = PictureAtSize(small, size);
-        ASSERT_EQ(big.width, size);
-        ASSERT_EQ(big.height, size);
-        ASSERT_EQ(big.argb.size(), static_cast<size_t>(size * size));
-        std::vector<bool> seen(256, false);
-        std::uint32_t lastColumn = 0, lastRow = 0;
-        for (std::int32_t y = 0; y < size; ++y)
-            for (std::int32_t x = 0; x < size; ++x) {
-                const std::uint32_t index = big.argb[static_cast<size_t>(y * size + x)] & 0xFFu;
-                seen[index] = true;
-                if (x > 0) {
-                    EXPECT_GE(index % 16, lastColumn);
-                } else if (y > 0) {
-                    EXPECT_GE(index / 16, lastRow);
-                }
-                lastColumn = index % 16;
-                lastRow = index / 16;
-                if (size % 16 == 0) {
-                    EXPECT_EQ(index, static_cast<std::uint32_t>((y / (size / 16)) * 16 + x / (size / 16)));
-                }
-            }
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
-        EXPECT_EQ(big.argb[0], 0u);  // transparent stays transparent
+        const IconImage picture = PictureAtSize(icon, size);
+        ASSERT_EQ(picture.width, size);
+        ASSERT_EQ(picture.height, size);
+        EXPECT_EQ(picture.argb, std::vector<std::uint32_t>(static_cast<size_t>(size * size),
+                                                           0xFF000000u | static_cast<std::uint32_t>(size)));
 
-        const UniqueIcon icon = IconFromPixels(big);
-        ASSERT_TRUE(icon);
+        const UniqueIcon made = IconFromPixels(picture);
+        ASSERT_TRUE(made);
         ICONINFO info{};
-        ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+        ASSERT_TRUE(::GetIconInfo(made.get(), &info));
         BITMAP bm{};
         ::GetObjectW(info.hbmColor, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, size);
@@ -216,11 +213,14 @@ TEST(Win32TrayIconTest, APictureIsEnlargedPixelByPixel) {
         ::DeleteObject(info.hbmColor);
         ::DeleteObject(info.hbmMask);
     }
-    // A picture that does not fit its size is passed on as it is, and makes no icon.
-    IconImage broken = small;
-    broken.argb.pop_back();
-    EXPECT_EQ(PictureAtSize(broken, 24).width, 16);
-    EXPECT_FALSE(IconFromPixels(PictureAtSize(broken, 24)));
+
+    IconImage plain = icon;
+    plain.source.reset();
+    EXPECT_EQ(PictureAtSize(plain, 24).width, 16);
+    EXPECT_TRUE(IconFromPixels(PictureAtSize(plain, 24)));
+    // Pixels that do not fit their stated size make no icon.
+    plain.argb.pop_back();
+    EXPECT_FALSE(IconFromPixels(PictureAtSize(plain, 24)));
 }
 
 // The icon is made at the taskbar's size when added, and again when the DPI
@@ -229,9 +229,11 @@ TEST_F(Win32PlatformDpiTest, TheTrayIconFollowsTheTaskbarsDpi) {
     fake.windowDpi = 144;
     Start(Functions(true, true, true));
     const Handle tray = owned->CreateNativeWindow(WindowKind::Utility, "", {}, {}, 0);
+    const auto drawn = std::make_shared<StampedSizes>();
     IconImage picture;
     picture.width = picture.height = 16;
     picture.argb.assign(256, 0xFF336699u);
+    picture.source = drawn;
     owned->TrayAdd(tray, 1, picture, "Wendrel");  // the shell may be away; the icon is made all the same
     EXPECT_EQ(owned->TrayIconWidth(tray, 1), 24);
 
@@ -240,6 +242,8 @@ TEST_F(Win32PlatformDpiTest, TheTrayIconFollowsTheTaskbarsDpi) {
     EXPECT_EQ(owned->TrayIconWidth(tray, 1), 32);
     ::SendMessageW(ToHwnd(tray), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&unused));
     EXPECT_EQ(owned->TrayIconWidth(tray, 1), 16);
+    // Each picture drawn for the size it is shown at, once.
+    EXPECT_EQ(drawn->asked, (std::vector<std::int32_t>{24, 32, 16}));
     EXPECT_TRUE(delivered.empty());  // nothing for the layer to redraw
     owned->TrayRemove(tray, 1);
 }

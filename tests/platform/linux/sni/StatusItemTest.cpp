@@ -1,20 +1,28 @@
-// The status-notifier item's pure parts: the embedded pictures as IconPixmap
+// The status-notifier item's pure parts: the icon's pictures as IconPixmap
 // carries them.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/PictureSource.h"
 #include "platform/linux/sni/Pixmaps.h"
-#include "res/Resources.h"
+#include "tray/TrayPicture.h"
 
 namespace wendrel::plat::sni {
 namespace {
 
-TEST(StatusPixmaps, TheEmbeddedPicturesComeAtEachSizeWithSomeTransparentAndSomeOpaquePixels) {
-    const auto pixmaps = ParseStatusPixmaps(wendrel_statusicon_argb, wendrel_statusicon_argb_size);
+IconImage ProgramIcon() {
+    IconImage icon;
+    icon.source = TrayPicture();
+    return icon;
+}
+
+TEST(StatusPixmaps, TheProgramsIconComesAtSixSizesSmallestFirstEachDrawnForItsSize) {
+    const auto pixmaps = StatusPixmapsOf(ProgramIcon());
     std::vector<std::pair<int, int>> sizes;
     for (const auto& p : pixmaps) {
         sizes.emplace_back(p.width, p.height);
@@ -22,20 +30,42 @@ TEST(StatusPixmaps, TheEmbeddedPicturesComeAtEachSizeWithSomeTransparentAndSomeO
         std::set<int> alphas;
         for (std::size_t i = 0; i < p.argb.size(); i += 4) alphas.insert(p.argb[i]);  // network order: A first
         EXPECT_TRUE(alphas.count(0) && alphas.count(255)) << p.width;
+        // The pixel art is fully covered or not at all; the sizes drawn
+        // smoothly have partly covered edges.
+        EXPECT_EQ(alphas.size() > 2, p.width != 16) << p.width;
     }
-    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 16}, {22, 22}, {24, 24}, {32, 32}}));
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
 }
 
-TEST(StatusPixmaps, ARecordThatDoesNotFitEndsTheList) {
-    // One whole 1 x 1 picture, then a header that promises more than follows.
-    const std::vector<std::uint8_t> data{0, 0, 0, 1, 0, 0, 0, 1, 0xFF, 1, 2, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0xFF};
-    const auto pixmaps = ParseStatusPixmaps(data.data(), data.size());
+// One colour for every size, with alpha varying along the first row.
+class Swatch final : public PictureSource {
+protected:
+    std::vector<std::uint32_t> Draw(std::int32_t n) const override {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(n * n), 0x80102030u);
+        px[0] = 0x00FFFFFFu;  // clear, whatever colour it claims
+        px[1] = 0xFFA1B2C3u;
+        return px;
+    }
+};
+
+TEST(StatusPixmaps, PixelsAreARGBInNetworkOrderAndAClearPixelCarriesNoColour) {
+    IconImage icon;
+    icon.source = std::make_shared<Swatch>();
+    const auto pixmaps = StatusPixmapsOf(icon);
+    ASSERT_EQ(pixmaps.size(), std::size(kStatusPixmapSizes));
+    const std::vector<std::uint8_t> start(pixmaps[0].argb.begin(), pixmaps[0].argb.begin() + 12);
+    EXPECT_EQ(start, (std::vector<std::uint8_t>{0, 0, 0, 0, 0xFF, 0xA1, 0xB2, 0xC3, 0x80, 0x10, 0x20, 0x30}));
+}
+
+TEST(StatusPixmaps, AnIconWithOnePictureOffersJustThatOne) {
+    IconImage icon;
+    icon.width = icon.height = 22;
+    icon.argb.assign(22 * 22, 0xFF000000u);
+    const auto pixmaps = StatusPixmapsOf(icon);
     ASSERT_EQ(pixmaps.size(), 1u);
-    EXPECT_EQ(pixmaps[0].argb, (std::vector<std::uint8_t>{0xFF, 1, 2, 3}));
-    EXPECT_TRUE(ParseStatusPixmaps(data.data(), 7).empty());
-    // A picture claiming an absurd size is no picture.
-    const std::vector<std::uint8_t> huge{0x7F, 0, 0, 0, 0x7F, 0, 0, 0};
-    EXPECT_TRUE(ParseStatusPixmaps(huge.data(), huge.size()).empty());
+    EXPECT_EQ(pixmaps[0].width, 22);
+    icon.width = 23;  // pixels that do not fit their size: no picture at all
+    EXPECT_TRUE(StatusPixmapsOf(icon).empty());
 }
 
 }  // namespace

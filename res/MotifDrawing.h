@@ -1,0 +1,144 @@
+// The loudspeaker motif drawn smoothly at any size, from shapes given on the
+// same 16-unit grid as the 16 px pixel-art tray icon: each shape by signed
+// distance (negative inside), 8 x 8 samples per pixel up to 64 px.  Shared by the
+// resource drawing program (the 32 px application icon, the 64 px desktop
+// icon) and by the program, which draws its tray icon afresh for each size a
+// tray shows it at.  Only standard headers, so the drawing program still
+// builds on its own; its output depends on every number here, byte for byte.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "SpeakerDrawing.h"
+
+namespace wendrel::motif {
+
+// One colour type for every drawing of ours: the skin's.
+using Rgb = skin::Rgb;
+
+// Straight (not premultiplied) alpha.
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+struct V2 {
+    double x, y;
+};
+
+inline double sdPolygon(V2 p, const V2* poly, std::size_t count) {
+    double d = 1e9;
+    bool inside = false;
+    for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
+        const V2 a = poly[j], b = poly[i];
+        const double ex = b.x - a.x, ey = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+        const double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
+        if (((a.y > p.y) != (b.y > p.y)) && p.x < a.x + (p.y - a.y) * ex / ey) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+inline double sdRoundRect(V2 p, double x0, double y0, double x1, double y1, double r) {
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    const double qx = std::abs(p.x - cx) - ((x1 - x0) / 2 - r), qy = std::abs(p.y - cy) - ((y1 - y0) / 2 - r);
+    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+}
+
+// A stroke along the arc of radius r around c, from -half to +half radians
+// about the +x axis, with round ends.
+inline double sdArc(V2 p, V2 c, double r, double half, double width) {
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    if (std::abs(std::atan2(dy, dx)) <= half) return std::abs(std::hypot(dx, dy) - r) - width / 2;
+    const double ex = c.x + r * std::cos(half), ey = std::sin(half) * r;
+    const double d1 = std::hypot(p.x - ex, p.y - (c.y - ey)), d2 = std::hypot(p.x - ex, p.y - (c.y + ey));
+    return std::min(d1, d2) - width / 2;
+}
+
+struct Colour {
+    double r = 0, g = 0, b = 0, a = 0;  // premultiplied
+};
+
+inline Colour over(Colour dst, double r, double g, double b, double a) {
+    return {r * a + dst.r * (1 - a), g * a + dst.g * (1 - a), b * a + dst.b * (1 - a), a + dst.a * (1 - a)};
+}
+
+// The motif at a point of the 16-unit grid, one sample: the colour and
+// whether it is covered.  `ow` is the outline width in grid units.
+inline Colour motifSample(V2 p, double ow) {
+    Colour c;
+    const auto layer = [&](double d, Rgb line, Rgb fill) {
+        if (d < ow / 2) c = over(c, line.r, line.g, line.b, 1.0);
+        if (d < -ow / 2) c = over(c, fill.r, fill.g, fill.b, 1.0);
+    };
+    const Rgb outlineColour{24, 24, 56};
+    const auto mix = [](Rgb a, Rgb b, double t) {
+        t = std::clamp(t, 0.0, 1.0);
+        return Rgb{std::uint8_t(std::lround(a.r + (b.r - a.r) * t)), std::uint8_t(std::lround(a.g + (b.g - a.g) * t)),
+                   std::uint8_t(std::lround(a.b + (b.b - a.b) * t))};
+    };
+    // Magnet: a blue-violet cylinder lit from above.
+    {
+        const double d = sdRoundRect(p, 0.4, 5.0, 4.6, 11.0, 0.7);
+        const double t = (p.y - 5.0) / 6.0;
+        const Rgb fill = t < 0.28 ? mix(Rgb{226, 226, 254}, Rgb{110, 110, 226}, t / 0.28)
+                                  : mix(Rgb{100, 100, 220}, Rgb{46, 46, 140}, (t - 0.28) / 0.72);
+        layer(d, outlineColour, fill);
+    }
+    // Cone, opening to the right, lit from the upper left.
+    {
+        static constexpr V2 kCone[] = {{4.0, 5.4}, {8.0, 1.7}, {8.0, 14.3}, {4.0, 10.6}};
+        const double d = sdPolygon(p, kCone, std::size(kCone));
+        const double t = (p.y - 1.7) / 12.6;
+        layer(d, outlineColour, mix(Rgb{244, 244, 246}, Rgb{146, 146, 158}, t * 1.1 - 0.05));
+    }
+    // Its rim, seen edge-on: a narrow dark ellipse at the mouth.
+    {
+        const double dx = (p.x - 8.0) / 1.3, dy = (p.y - 8.0) / 6.5;
+        const double d = (std::hypot(dx, dy) - 1.0) * 1.3;
+        layer(d, outlineColour, mix(Rgb{128, 128, 140}, Rgb{72, 72, 86}, (p.y - 1.5) / 13.0));
+    }
+    // Sound waves.
+    const Rgb wave{96, 112, 244};
+    for (double r : {3.4, 6.2}) {
+        const double d = sdArc(p, V2{8.6, 8.0}, r, 0.78, 1.15);
+        if (d < 0) c = over(c, wave.r, wave.g, wave.b, 1.0);
+    }
+    return c;
+}
+
+// Renders the motif at n x n pixels, row by row, with straight alpha.  The
+// outline keeps at least a pixel's width at every size, so small pictures
+// keep their shape; it is about 1.5 px at 32 and 3 px at 64.  Above 64 px
+// 4 x 4 samples smooth an edge well enough, and a tray that claims a huge
+// slot then costs a quarter of the time.
+inline std::vector<Rgba> renderMotif(int n) {
+    const int ss = n <= 64 ? 8 : 4;
+    const double unit = 16.0 / n;
+    const double ow = std::max(1.0, n / 22.0) * unit;
+    std::vector<Rgba> out(std::size_t(n) * std::size_t(n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < ss; ++sy)
+                for (int sx = 0; sx < ss; ++sx) {
+                    const V2 p{(x + (sx + 0.5) / ss) * unit, (y + (sy + 0.5) / ss) * unit};
+                    const Colour c = motifSample(p, ow);
+                    r += c.r, g += c.g, b += c.b, a += c.a;
+                }
+            Rgba& o = out[std::size_t(y) * std::size_t(n) + std::size_t(x)];
+            o.a = std::uint8_t(std::lround(a / (ss * ss) * 255.0));
+            if (a > 0) {
+                o.r = std::uint8_t(std::clamp(std::lround(r / a), 0L, 255L));
+                o.g = std::uint8_t(std::clamp(std::lround(g / a), 0L, 255L));
+                o.b = std::uint8_t(std::clamp(std::lround(b / a), 0L, 255L));
+            }
+        }
+    return out;
+}
+
+}  // namespace wendrel::motif

@@ -1,0 +1,117 @@
+// The tray icon at the sizes trays show it at: the pixel art at 16 px, and
+// at every other size the motif drawn for that size, never 16 px pixels
+// enlarged; and a picture source's contract (sizes it refuses, each size
+// drawn once).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "platform/PictureSource.h"
+#include "tray/TrayPicture.h"
+
+namespace wendrel {
+namespace {
+
+using plat::PictureSource;
+
+std::uint32_t Alpha(std::uint32_t argb) { return argb >> 24; }
+
+std::size_t DistinctColours(const std::vector<std::uint32_t>& argb) {
+    std::set<std::uint32_t> colours;
+    for (const std::uint32_t p : argb)
+        if (Alpha(p) != 0) colours.insert(p & 0xFFFFFFu);
+    return colours.size();
+}
+
+TEST(TrayPictureTest, SixteenPixelsIsThePixelArt) {
+    const std::vector<std::uint32_t> art = TrayPicture()->Pixels(16);
+    ASSERT_EQ(art.size(), 256u);
+    const auto at = [&](int x, int y) { return art[static_cast<std::size_t>(y * 16 + x)]; };
+    // Drawn pixel by pixel: fully covered or not at all, in its eight colours.
+    for (const std::uint32_t p : art) EXPECT_TRUE(Alpha(p) == 0 || Alpha(p) == 255) << std::hex << p;
+    EXPECT_EQ(DistinctColours(art), 8u);
+    EXPECT_EQ(at(0, 0), 0u);            // transparent, with no colour
+    EXPECT_EQ(at(7, 1), 0xFF181838u);   // the outline's tip above the cone
+    EXPECT_EQ(at(11, 2), 0xFF6070F4u);  // the outer sound wave
+    EXPECT_EQ(at(1, 6), 0xFFD6D6FCu);   // the highlight on the magnet
+    EXPECT_EQ(at(1, 9), 0xFF343496u);   // the magnet's underside
+}
+
+TEST(TrayPictureTest, EveryOtherSizeIsTheMotifDrawnForThatSize) {
+    const auto source = TrayPicture();
+    const std::size_t artColours = DistinctColours(source->Pixels(16));
+    for (const std::int32_t n : {20, 22, 24, 32, 40, 46, 48, 64, 128}) {
+        SCOPED_TRACE(n);
+        const std::vector<std::uint32_t> px = source->Pixels(n);
+        ASSERT_EQ(px.size(), static_cast<std::size_t>(n * n));
+        const auto at = [&](double gx, double gy) {  // a point of the 16-unit grid
+            return px[static_cast<std::size_t>(static_cast<int>(gy * n / 16) * n + static_cast<int>(gx * n / 16))];
+        };
+        // Smooth edges: an enlargement of the pixel art has no partly
+        // covered pixel, and no more colours than it.
+        std::size_t partial = 0;
+        for (const std::uint32_t p : px) partial += Alpha(p) > 0 && Alpha(p) < 255;
+        EXPECT_GT(partial, static_cast<std::size_t>(n));
+        EXPECT_GT(DistinctColours(px), artColours);
+        // The motif where the grid puts it: clear corners, the blue-violet
+        // magnet at the left, the light cone in the middle.
+        EXPECT_EQ(at(0, 0), 0u);
+        EXPECT_EQ(at(15.5, 15.5), 0u);
+        const std::uint32_t magnet = at(2.5, 9.0);
+        EXPECT_EQ(Alpha(magnet), 255u);
+        EXPECT_GT(magnet & 0xFF, (magnet >> 16) & 0xFF);
+        const std::uint32_t cone = at(5.5, 7.5);
+        EXPECT_EQ(Alpha(cone), 255u);
+        EXPECT_GT((cone >> 8) & 0xFF, 180u);
+    }
+}
+
+// Draws a grey of its size's value, counting the drawings.
+class CountingSource final : public PictureSource {
+public:
+    mutable int drawings = 0;
+    bool wrongSize = false;
+
+protected:
+    std::vector<std::uint32_t> Draw(std::int32_t size) const override {
+        ++drawings;
+        return std::vector<std::uint32_t>(static_cast<std::size_t>(size * size) - (wrongSize ? 1 : 0),
+                                          0xFF000000u | static_cast<std::uint32_t>(size));
+    }
+};
+
+TEST(PictureSourceTest, EachSizeIsDrawnOnceAndOnlySizesItCanShowAreDrawn) {
+    CountingSource source;
+    EXPECT_EQ(source.Pixels(24).size(), 576u);
+    EXPECT_EQ(source.Pixels(24).size(), 576u);
+    EXPECT_EQ(source.drawings, 1);
+    for (const std::int32_t refused : {0, -16, PictureSource::kMaxSide + 1})
+        EXPECT_TRUE(source.Pixels(refused).empty());
+    EXPECT_EQ(source.drawings, 1);
+    EXPECT_EQ(source.Pixels(PictureSource::kMaxSide).size(), 65536u);
+
+    // A flood of sizes keeps only a few drawings, and an evicted size comes back right.
+    for (std::int32_t n = 1; n <= 40; ++n)
+        ASSERT_EQ(source.Pixels(n).front(), 0xFF000000u | static_cast<std::uint32_t>(n));
+    EXPECT_EQ(source.Pixels(3).size(), 9u);
+
+    // A drawing that does not fill its size is no picture.
+    CountingSource broken;
+    broken.wrongSize = true;
+    EXPECT_TRUE(broken.Pixels(16).empty());
+}
+
+TEST(PictureSourceTest, AnIconWithoutASourceHasItsOnePictureAtItsOwnSizeOnly) {
+    plat::IconImage icon;
+    icon.width = icon.height = 16;
+    icon.argb.assign(256, 0xFF112233u);
+    EXPECT_EQ(plat::IconPixels(icon, 16), icon.argb);
+    EXPECT_TRUE(plat::IconPixels(icon, 24).empty());
+    icon.argb.pop_back();
+    EXPECT_TRUE(plat::IconPixels(icon, 16).empty());
+}
+
+}  // namespace
+}  // namespace wendrel
