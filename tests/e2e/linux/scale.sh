@@ -5,7 +5,8 @@
 # program starts at 96 dpi and the scale changes under it, so each step
 # also shows that a change takes effect at the next hover or menu:
 #   - 1x: the level window 26 x 163; the menu's and the About box's sizes
-#   - 2x (Xft.dpi 192): the icon fills its 48 px slot; hover shows a
+#   - 2x (Xft.dpi 192): the icon fills the square slot the 48 px tray
+#     gives it; hover shows a
 #     52 x 326 window wholly on screen where the placement rule puts it;
 #     a wheel notch steps 1310 and the bar lights as many segments as at
 #     1x; the menu and the About box come at twice their size and answer
@@ -128,15 +129,18 @@ check "1x: a click on OK closes the box" close_about_by_ok
 # --- 2x, set while the program runs
 set_dpi 192
 LEVEL_K=2
+# The tray gives a square slot a little under its 48 px height (its frame
+# takes the rest); the picture must fill most of it, not sit at 16 px.
 icon_fills() {
     local ix iy iw ih tw th
     read -r ix iy iw ih < <(geometry "$(icon_window)") || return 1
-    [[ $iw -ge 48 && $ih -ge 48 ]] || { echo "      the icon's window is $iw x $ih"; return 1; }
+    [[ $iw -eq $ih && $ih -ge 40 ]] || { echo "      the icon's window is $iw x $ih"; return 1; }
     import -window root "$OUT/icon.png" || return 1
     read -r tw th < <(convert "$OUT/icon.png" -crop "${iw}x${ih}+${ix}+${iy}" +repage -fuzz 3% -trim -format '%w %h' info:)
-    [[ $tw -ge 40 && $th -ge 40 ]] || { echo "      the picture covers $tw x $th of a ${iw} x ${ih} slot"; return 1; }
+    [[ $((tw * 10)) -ge $((iw * 8)) && $((th * 10)) -ge $((ih * 8)) ]] ||
+        { echo "      the picture covers $tw x $th of a ${iw} x ${ih} slot"; return 1; }
 }
-check "2x: the icon is drawn to fill its 48 px slot" icon_fills
+check "the icon asks for a square slot of the tray's height and is drawn to fill it" icon_fills
 check "2x: the next hover shows a 52 x 326 window, wholly on screen, by the rule" eval 'hover && placed_by_rule'
 shot 2x-level
 pactl set-sink-volume @DEFAULT_SINK@ "$(to_pulse 32768)"
