@@ -113,11 +113,13 @@ inline Colour motifSample(V2 p, double ow) {
 
 // Renders the motif at n x n pixels, row by row, with straight alpha.  The
 // outline keeps at least a pixel's width at every size, so small pictures
-// keep their shape; it is about 1.5 px at 32 and 3 px at 64.  Above 64 px
-// 4 x 4 samples smooth an edge well enough, and a tray that claims a huge
-// slot then costs a quarter of the time.
-inline std::vector<Rgba> renderMotif(int n) {
-    const int ss = n <= 64 ? 8 : 4;
+// keep their shape; it is about 1.5 px at 32 and 3 px at 64.  `ss` x `ss`
+// samples a pixel: the shipped icons take 8 x 8 up to 64 px.  4 x 4 smooth
+// an edge well enough for a tray and cost a quarter of the time, which the
+// program spends while it starts: the item's six sizes take about 70 ms at
+// 8 x 8 on a slow machine.
+inline std::vector<Rgba> renderMotif(int n, int ss = 0) {
+    if (ss <= 0) ss = n <= 64 ? 8 : 4;
     const double unit = 16.0 / n;
     const double ow = std::max(1.0, n / 22.0) * unit;
     std::vector<Rgba> out(std::size_t(n) * std::size_t(n));

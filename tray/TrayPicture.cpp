@@ -27,7 +27,9 @@ protected:
                 return {};  // cannot happen to the embedded picture; no picture rather than a crash
             }
         }
-        const std::vector<motif::Rgba> drawn = motif::renderMotif(size);
+        // 4 x 4 samples a pixel: a quarter of the shipped icons' time, and
+        // the item draws six sizes while the program starts.
+        const std::vector<motif::Rgba> drawn = motif::renderMotif(size, 4);
         std::vector<std::uint32_t> argb(drawn.size());
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             const motif::Rgba p = drawn[i];
