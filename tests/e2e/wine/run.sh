@@ -378,6 +378,15 @@ fi
 # scaled desktop shows under it is the sizes: the level window drawn at the
 # scale, at the scaled distance from the pointer, and the tray icon at the
 # small-icon size of that DPI (the program asks Windows for that size).
+rested_near() {  # rested_near X Y: within a pixel of one of the places hover rested at
+    local dx dy p
+    for p in "$cx $cy" "$ax $ay"; do
+        read -r dx dy <<<"$p"
+        dx=$(($1 - dx)) dy=$(($2 - dy))
+        [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] && return 0
+    done
+    return 1
+}
 stop_program() {
     xdotool mousemove 300 250  # off the icon: the next start's show must end on its own
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -401,8 +410,11 @@ for dpi in 144 192; do
         hover_until_shown "14-dpi$dpi-hover"
         read -r _ _ fw fh _ <<<"$(geometry "$(form_window)")"
         check "at $dpi dpi hover shows the level window at ${W} x ${H} (${fw} x ${fh})" [ "$fw $fh" = "$W $H" ]
-        check "at $dpi dpi its left edge is $(((16 * q + 2) / 4)) px left of the pointer, its bottom edge $(((15 * q + 2) / 4)) px above it (at $fx,$((fy + H)), pointer at $cx,$cy or $ax,$ay)" \
-            rested_at $((fx + (16 * q + 2) / 4)) $((fy + H + (15 * q + 2) / 4))
+        # Wine hands the program a pointer position that has been through its
+        # 96 dpi coordinates and back, so it may be a pixel off where the
+        # pointer rests.
+        check "at $dpi dpi its left edge is $(((16 * q + 2) / 4)) px left of the pointer, its bottom edge $(((15 * q + 2) / 4)) px above it, to a pixel (at $fx,$((fy + H)), pointer at $cx,$cy or $ax,$ay)" \
+            rested_near $((fx + (16 * q + 2) / 4)) $((fy + H + (15 * q + 2) / 4))
         # Wine's icon window is the small-icon width and 4 px, as high as the
         # tray lets it be.
         want=$((16 * q / 4))
