@@ -410,9 +410,9 @@ for dpi in 144 192; do
         hover_until_shown "14-dpi$dpi-hover"
         read -r _ _ fw fh _ <<<"$(geometry "$(form_window)")"
         check "at $dpi dpi hover shows the level window at ${W} x ${H} (${fw} x ${fh})" [ "$fw $fh" = "$W $H" ]
-        # Wine hands the program a pointer position that has been through its
-        # 96 dpi coordinates and back, so it may be a pixel off where the
-        # pointer rests.
+        # Wine may hand the program a pointer position a pixel off where the
+        # pointer rests (780 for 781 at 192 dpi: an even number, as if it
+        # had been through 96 dpi coordinates and back).
         check "at $dpi dpi its left edge is $(((16 * q + 2) / 4)) px left of the pointer, its bottom edge $(((15 * q + 2) / 4)) px above it, to a pixel (at $fx,$((fy + H)), pointer at $cx,$cy or $ax,$ay)" \
             rested_near $((fx + (16 * q + 2) / 4)) $((fy + H + (15 * q + 2) / 4))
         # Wine's icon window is the small-icon width and 4 px, as high as the
