@@ -42,6 +42,8 @@
 # Prints markdown tables.
 #
 #   bench/footprint.sh [--check] [path/to/wendrel]
+#   DPI=192 bench/footprint.sh ...   the same on a desktop scaled to 2x
+#   SMAPS=/tmp/m bench/footprint.sh ...   also keeps /proc/PID/smaps of each measured process
 #     --check  wendrel and the floor only, then each goal next to its figure;
 #              exits 1 when one is missed.  Timings on a shared machine are
 #              noisy: this is a benchmark to read, not a test to gate on.
@@ -83,6 +85,9 @@ for tool in cc xdotool; do
 done
 
 desktop_start 1024x768 || exit 1
+# DPI=192 runs everything on a desktop scaled to 2x (Xft.dpi, as desktops set
+# it): the level window, its skin and the icon's pictures at that scale.
+[[ -n "${DPI:-}" ]] && echo "Xft.dpi: $DPI" | xrdb -merge
 LOG="$DESKTOP_TMP/programs.log"
 WATCH="$DESKTOP_TMP/traywatch"
 BARE="$DESKTOP_TMP/baretray"
@@ -99,6 +104,8 @@ median() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{v[++n] = $1}
     END {if (!n) print "-"; else printf "%.1f\n", n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2}'; }
 spread() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{v[++n] = $1} END {if (n) printf "%.1f–%.1f\n", v[1], v[n]}'; }
 memory_kib() { # "rss pss private" of the process, KiB
+    # SMAPS=prefix keeps each measured process's smaps, to see where it goes.
+    [[ -n "${SMAPS:-}" ]] && cp /proc/"$1"/smaps "$SMAPS.$1"
     awk '/^Rss:/ {r = $2} /^Pss:/ {p = $2} /^Private_(Clean|Dirty):/ {q += $2} END {print r, p, q}' \
         /proc/"$1"/smaps_rollup
 }
