@@ -163,6 +163,14 @@ struct VolumeLevel {
     // sound server that allows more than 100 %); the word then holds 65535
     // for it.
     bool aboveFull = false;
+    // The right channel's level in whole percent as the device counts it,
+    // 0 where the backend does not say: above 100 % the word cannot tell
+    // how far above it lies.
+    std::uint32_t percent = 0;
+    // Whether the device has a mute switch the backend can read and set,
+    // and whether it is on.
+    bool hasMute = false;
+    bool muted = false;
 };
 
 // The monitor that holds a point: its whole rectangle, the part of it that
@@ -263,8 +271,11 @@ public:
     // Writes the whole word to the default output device as it is at the
     // moment of the call; never waits for the device to apply it.
     virtual bool VolumeWrite(std::uint32_t word) = 0;
+    // Turns the default output device's mute switch on or off, without
+    // waiting; false where it has none (VolumeLevel::hasMute).
+    virtual bool MuteWrite(bool muted) = 0;
     // From now on kMsgVolumeChanged is posted to the window whenever the
-    // level or the default device changes, whoever changed it (a backend
+    // level, its mute or the default device changes, whoever changed it (a backend
     // may leave out our own writes, and their echo, where the level comes
     // back as written); a window of 0 stops it.
     virtual void WatchVolume(Handle window) = 0;

@@ -110,6 +110,7 @@ public:
     bool VolumeRead(VolumeLevel& level) override { return volume_.Read(level); }
     void WatchVolume(Handle window) override { volumeWatcher_ = window; }
     bool VolumeWrite(std::uint32_t word) override { return volume_.Write(word); }
+    bool MuteWrite(bool muted) override { return volume_.WriteMute(muted); }
 
 private:
     explicit LinuxPlatform(std::unique_ptr<x11::Connection> x);

@@ -110,10 +110,13 @@ public:
 
     // ------------------------------------------------------ the world moves
     // Another mixer, a media key or the server itself sets the level of the
-    // default device; a watching window hears of it.
-    void SetVolumeFromOutside(std::uint32_t word, bool aboveFull = false);
+    // default device; a watching window hears of it.  percent: what the
+    // device says of its level, as a sound server above 100 % does.
+    void SetVolumeFromOutside(std::uint32_t word, bool aboveFull = false, std::uint32_t percent = 0);
     // A new default output device, at its own level, takes over.
     void SwitchDefaultDevice(std::uint32_t word, bool aboveFull = false);
+    // A media key, another mixer or the server turns the mute switch.
+    void SetMuteFromOutside(bool muted);
     // The monitor every point lies on: a tray at the top edge is a work area
     // that starts below a top panel.
     plat::MonitorArea monitor{{0, 0, 1024, 768}, {0, 0, 1024, 728}};
@@ -121,14 +124,18 @@ public:
     // -------------------------------------------------------------- faults
     bool failVolumeRead = false;
     bool failVolumeWrite = false;
+    bool deviceHasMute = true;  // false: a device (or a fallback) with no mute switch
     bool refuseTimers = false;
     bool refuseShellOpen = false;
     bool refuseForeground = false;
     std::set<std::pair<std::uint32_t, std::uint32_t>> hotKeysHeldElsewhere;  // (modifiers, key)
 
     // --------------------------------------------------------- observation
-    std::uint32_t deviceVolume = 0;  // the sound device's own word
-    bool deviceAboveFull = false;    // its level lies above 100 %
+    std::uint32_t deviceVolume = 0;   // the sound device's own word
+    bool deviceAboveFull = false;     // its level lies above 100 %
+    std::uint32_t devicePercent = 0;  // what it says of its level in percent, 0 for nothing
+    bool deviceMuted = false;
+    std::vector<bool> muteWrites;  // every mute the program wrote
     int defaultDeviceSwitches = 0;
     Handle VolumeWatcher() const { return volumeWatcher_; }
     // The window that wheel turns over the tray reach, 0 for none.
@@ -202,6 +209,7 @@ public:
     std::string HelpDocument() override { return executableDir + "WRHelp.chm"; }  // as on Windows
     bool VolumeRead(plat::VolumeLevel& level) override;
     bool VolumeWrite(std::uint32_t word) override;
+    bool MuteWrite(bool muted) override;
     void WatchVolume(Handle window) override { volumeWatcher_ = window; }
 
 private:

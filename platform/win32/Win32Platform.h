@@ -118,6 +118,7 @@ public:
     bool VolumeRead(VolumeLevel& level) override;
     void WatchVolume(Handle window) override;
     bool VolumeWrite(std::uint32_t word) override;
+    bool MuteWrite(bool muted) override;
 
     // Used by the system callbacks.
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
