@@ -82,6 +82,11 @@ void TRLed::SetOrientation(TTrackBarOrientation v) {
     Paint();
 }
 
+std::int32_t TRLed::Percent() const {
+    // MaxValue 0 gives a percentage of 0: the bar shows nothing lit.
+    return static_cast<std::int32_t>(ExtendedQuotientProduct(position_, maxValue_, 100) & 0xFF);
+}
+
 void TRLed::Paint() {
     const std::int32_t w = Width();
     const std::int32_t h = Height();
@@ -95,8 +100,7 @@ void TRLed::Paint() {
     const std::int64_t b = scale_.Of(barSize_);
     const std::int32_t edge = scale_.Of(2);  // the gap before each segment, and the inset at its sides
     const std::int64_t high = ExtendedQuotientProduct(segmentCount_, 100, breakPos_);
-    // MaxValue 0 gives a percentage of 0: the bar shows nothing lit.
-    const std::int32_t percent = static_cast<std::int32_t>(ExtendedQuotientProduct(position_, maxValue_, 100) & 0xFF);
+    const std::int32_t percent = Percent();
     const std::int64_t lit = ExtendedQuotientProduct(segmentCount_, 100, percent);
     const bool vertical = orientation_ == trVertical;
 

@@ -38,6 +38,8 @@ public:
     void SetBreakPos(std::uint8_t v);  // refused above 100
 
     std::int32_t SegmentCount() const { return segmentCount_; }
+    // Position out of MaxValue in whole percent, as the bar lights it.
+    std::int32_t Percent() const;
 
     // The scale the bar is drawn at; its bounds are set by its owner.  Its
     // pitch is BarSize x s and its gaps and edges round(2s), so a bar whose

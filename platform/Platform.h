@@ -63,10 +63,11 @@ enum : std::uint32_t {
 // backend's best knowledge of the pointer.  Values as Win32 numbers the
 // corresponding notifications.
 enum : std::uint32_t {
-    kTrayHostActivate = 0x0400,  // a primary click the host turned into "activate" (NIN_SELECT)
-    kTrayHostMenu = 0x007B,      // the host asks for the icon's menu (WM_CONTEXTMENU); see TraySetMenu
-    kTrayHostScroll = 0x020A,    // a wheel turn over the host's icon: wParam high 16 bits the host's
-                                 // delta, counted as the host counts (1 or 120 a notch), low 16 the icon id
+    kTrayHostActivate = 0x0400,   // a primary click the host turned into "activate" (NIN_SELECT)
+    kTrayHostMenu = 0x007B,       // the host asks for the icon's menu (WM_CONTEXTMENU); see TraySetMenu
+    kTrayHostSecondary = 0x0480,  // ours: a middle click the host turned into "secondary activate"
+    kTrayHostScroll = 0x020A,     // a wheel turn over the host's icon: wParam high 16 bits the host's
+                                  // delta, counted as the host counts (1 or 120 a notch), low 16 the icon id
 };
 
 // Key state bits carried in wParam of mouse messages (Win32 MK_*).
@@ -146,6 +147,17 @@ struct IconImage {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint32_t> argb;
+};
+
+// The icon's tip: the line a shell shows, and the same as a title and a
+// text under it, for a host whose tooltips have both (and that opens the
+// menu its own way, so the line's advice about it is not for it).  An
+// empty title: the line is the title, with no text under it.
+struct TrayTip {
+    std::string line;
+    std::string title;
+    std::string text;
+    friend bool operator==(const TrayTip&, const TrayTip&) = default;
 };
 
 struct MenuEntry {
@@ -242,6 +254,9 @@ public:
     virtual bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayRemove(Handle window, std::uint32_t id) = 0;
+    // Changes the tip alone: the picture is neither drawn again nor sent
+    // again, so a tip that follows every step costs a step nothing more.
+    virtual bool TraySetTip(Handle window, std::uint32_t id, const TrayTip& tip) = 0;
     // The entries of the icon's menu, for a tray host that draws the menu
     // itself in the desktop's style.  A choice made there arrives as
     // kTrayHostMenu, and the next TrackMenu answers it at once instead of

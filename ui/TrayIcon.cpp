@@ -25,9 +25,14 @@ TRxTrayIcon::~TRxTrayIcon() {
     Application->DestroyUtilityWindow(window_);
 }
 
-void TRxTrayIcon::SetHint(const std::string& hint) {
+void TRxTrayIcon::SetHint(const std::string& hint, const std::string& hostTitle, const std::string& hostText) {
+    if (hint == hint_ && hostTitle == hostTitle_ && hostText == hostText_) return;
     hint_ = hint;
-    if (added_) Application->Platform().TrayModify(window_, kIconId, Icon.Image(), Tip());
+    hostTitle_ = hostTitle;
+    hostText_ = hostText;
+    // Only the tip: a picture drawn and sent again at every step would cost
+    // each notch more than the step itself.
+    if (added_) Application->Platform().TraySetTip(window_, kIconId, FullTip());
 }
 
 void TRxTrayIcon::SetActive(bool active) {
@@ -49,6 +54,7 @@ void TRxTrayIcon::AddIcon() {
     auto& p = Application->Platform();
     if (HostMenu != nullptr) p.TraySetMenu(window_, kIconId, HostMenu->Entries());
     added_ = p.TrayAdd(window_, kIconId, Icon.Image(), Tip());
+    if (added_ && !hostTitle_.empty()) p.TraySetTip(window_, kIconId, FullTip());
 }
 
 void TRxTrayIcon::RemoveIcon() {
@@ -65,6 +71,9 @@ bool TRxTrayIcon::HostNotification(const plat::Message& msg) {
         return true;
     case plat::kTrayHostMenu:
         if (OnHostMenu) OnHostMenu(this, at);
+        return true;
+    case plat::kTrayHostSecondary:
+        if (OnHostSecondary) OnHostSecondary(this, at);
         return true;
     case plat::kTrayHostScroll: {
         // Hosts pass a turn of the wheel on as their toolkit gave it:

@@ -55,6 +55,17 @@ std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, cons
     return P().ShellOpen(owner, verb != nullptr ? verb : "open", file) ? 42 : 2;
 }
 
+MMRESULT ReadMasterLevel(plat::VolumeLevel* level) {
+    plat::VolumeLevel read;
+    if (level == nullptr || !P().VolumeRead(read)) return MMSYSERR_ERROR;
+    *level = read;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT SetMasterMute(bool muted) { return P().MuteWrite(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR; }
+
+DWORD GetTickCount() { return P().TickCount(); }
+
 MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull) {
     plat::VolumeLevel level;
     if (volume == nullptr || !P().VolumeRead(level)) return MMSYSERR_ERROR;

@@ -46,8 +46,11 @@ struct SimTimer {
 struct SimTrayIcon {
     Handle window = 0;
     std::uint32_t id = 0;
-    std::string tip;
+    std::string tip;  // the shell's line
     plat::IconImage icon;
+    plat::TrayTip hostTip;   // what a host with titled tooltips shows
+    int pictureChanges = 0;  // how often the picture was sent again after the add
+    int tipChanges = 0;      // how often the tip alone changed
 };
 
 struct SimMenu {
@@ -107,6 +110,7 @@ public:
     void HostActivate(Point at);
     void HostMenu(Point at, const std::string& chosen = "");
     void HostScroll(std::int32_t delta, Point at);
+    void HostSecondaryActivate(Point at);
 
     // ------------------------------------------------------ the world moves
     // Another mixer, a media key or the server itself sets the level of the
@@ -200,6 +204,7 @@ public:
     bool TrayAdd(Handle window, std::uint32_t id, const plat::IconImage& icon, const std::string& tip) override;
     bool TrayModify(Handle window, std::uint32_t id, const plat::IconImage& icon, const std::string& tip) override;
     bool TrayRemove(Handle window, std::uint32_t id) override;
+    bool TraySetTip(Handle window, std::uint32_t id, const plat::TrayTip& tip) override;
     void TraySetMenu(Handle window, std::uint32_t id, const std::vector<plat::MenuEntry>& entries) override;
     void ShowHintWindow(Point screenPos, const std::string& text) override;
     void HideHintWindow() override;

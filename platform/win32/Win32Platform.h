@@ -103,6 +103,7 @@ public:
     bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayRemove(Handle window, std::uint32_t id) override;
+    bool TraySetTip(Handle window, std::uint32_t id, const TrayTip& tip) override;
     // The Windows shell draws no menus of its own: the menu is ours.
     void TraySetMenu(Handle, std::uint32_t, const std::vector<MenuEntry>&) override {}
 

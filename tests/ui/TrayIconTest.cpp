@@ -68,10 +68,14 @@ protected:
 };
 
 // What the program's icon hands the shell for its tip.
+// The stored hint goes with the add; the creation handler then puts the
+// level in the tip, and changes nothing else.
 TEST_F(TrayIconComponent, IsAddedWhenTheFormIsLoadedWithItsTip) {
-    Start();
+    Start(Both(30146));
     ASSERT_EQ(sim.TrayIcons().size(), 1u);
-    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel: 46 %. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tipChanges, 1);
+    EXPECT_EQ(sim.TrayIcons()[0].pictureChanges, 0);
     EXPECT_GT(sim.TrayIcons()[0].icon.width, 0);
     // Once the stored settings are read (the timer is one of them), and
     // before the creation handler reads the volume.
@@ -95,7 +99,8 @@ TEST_F(TrayIconComponent, IsAddedAgainWhenTheTrayHostRestarts) {
     EXPECT_TRUE(sim.TrayIcons().empty());
     RunUntil(kSettled + 10);
     ASSERT_EQ(sim.TrayIcons().size(), 1u);
-    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel: 0 %. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].hostTip, (plat::TrayTip{"Wendrel: 0 %. Double-click for menu.", "Wendrel", "0 %"}));
 
     // Notifications from the new icon still reach the program.
     sim.At(kSettled + 20, [&] { sim.HoverTray({400, 700}); });

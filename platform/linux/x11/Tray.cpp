@@ -57,7 +57,8 @@ bool XEmbedTray::Dock(Window owner, Handle target, std::uint32_t id, const IconI
     hints.min_width = hints.base_width = 16;
     hints.min_height = hints.base_height = 16;
     XSetWMNormalHints(d, w, &hints);
-    x_.SetIdentity(w, &tip_);
+    const std::string name = kWindowName;
+    x_.SetIdentity(w, &name);
 
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -84,7 +85,6 @@ void XEmbedTray::SetPicture(const IconImage& icon, const std::string& tip) {
     icon_ = icon;
     tip_ = tip;
     if (!win_) return;
-    x_.SetTitle(win_.get(), tip_);
     Draw();
 }
 

@@ -56,7 +56,8 @@ sink_settles() {
     return 1
 }
 
-icon_window() { xdotool search --name '^Wendrel\. Double-click for menu\.$' 2>/dev/null | head -1; }
+# The docked icon's window, by the name it keeps whatever its tip says.
+icon_window() { xdotool search --name '^Wendrel tray icon$' 2>/dev/null | head -1; }
 icon_docked() {
     local id; id="$(icon_window)"
     [[ -n "$id" ]] || return 1
