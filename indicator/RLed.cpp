@@ -67,6 +67,12 @@ void TRLed::SetBreakPos(std::uint8_t v) {
     Paint();
 }
 
+void TRLed::SetMuted(bool v) {
+    if (v == muted_) return;
+    muted_ = v;
+    Paint();
+}
+
 void TRLed::SetBarSize(std::uint16_t v) {
     const std::int32_t axis = orientation_ == trVertical ? Height() : Width();
     if (static_cast<std::int32_t>(v) >= axis - 4) return;
@@ -107,7 +113,7 @@ void TRLed::Paint() {
     for (std::int64_t i = 1; i <= n; ++i) {
         const bool inHigh = vertical ? i < high : n - i < high;
         const bool isLit = vertical ? i > n - lit : i <= lit;
-        const TColor zone = inHigh ? colorHi_ : colorLow_;
+        const TColor zone = muted_ ? kMutedColor : inHigh ? colorHi_ : colorLow_;
         c.Brush.Color = isLit ? zone : Dim(zone);
         const auto a0 = static_cast<std::int32_t>((i - 1) * b + edge);
         const auto a1 = static_cast<std::int32_t>(i * b);

@@ -16,6 +16,7 @@ plat::TrayTip LevelTip(std::uint32_t percent, bool muted) {
 }
 
 void TWendrelForm::ShowMuteAndTip() {
+    RLed1->SetMuted(DeviceMuted());
     // Up to 100 % the bar's own percentage, so that the tip and the bar
     // agree; above it the device's, which the word cannot hold.
     const std::uint32_t barPercent = static_cast<std::uint32_t>(RLed1->Percent());
