@@ -54,6 +54,9 @@ public:
     // Takes the device's level into CurrentVolume where it is known, and
     // shows it on the bar.
     void ShowDeviceLevel();
+    // Shows CurrentVolume on the bar (where it differs) with the switch and
+    // the tip, as TakeDeviceLevel left them.
+    void ShowLevelTaken();
     // Takes the device's level (into CurrentVolume) and its mute switch
     // where they are known; true when it stands above the top of the range.
     bool TakeDeviceLevel();

@@ -14,7 +14,7 @@ void TWendrelForm::ToggleMute() {
     const bool muted = !device_.muted;
     if (SetMasterMute(muted) != MMSYSERR_NOERROR) return;
     device_.muted = muted;
-    ShowMuteAndTip();
+    ShowLevelTaken();  // the level read with the switch, too
 }
 
 void TWendrelForm::UnmuteForStepUp() {

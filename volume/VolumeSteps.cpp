@@ -106,6 +106,10 @@ void HostCommitTimerProc(HWND, UINT, std::uintptr_t, DWORD) { WendrelForm->Commi
 
 void TWendrelForm::ShowDeviceLevel() {
     TakeDeviceLevel();
+    ShowLevelTaken();
+}
+
+void TWendrelForm::ShowLevelTaken() {
     const std::int32_t right = RightChannel(CurrentVolume);
     if (RLed1->Position() != right) RLed1->SetPosition(right);
     ShowMuteAndTip();
