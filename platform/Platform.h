@@ -281,7 +281,9 @@ public:
     virtual std::string HelpDocument() = 0;
 
     // The default output device's level now, read without waiting on a
-    // server: false when it is not known (no device, no server yet).
+    // server: false when it is not known (no device, no server yet).  The
+    // mute switch (hasMute, muted) is filled in either way: a device may
+    // tell its switch when its level cannot be read.
     virtual bool VolumeRead(VolumeLevel& level) = 0;
     // Writes the whole word to the default output device as it is at the
     // moment of the call; never waits for the device to apply it.

@@ -56,10 +56,16 @@ std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, cons
 }
 
 MMRESULT ReadMasterLevel(plat::VolumeLevel* level) {
+    if (level == nullptr) return MMSYSERR_ERROR;
     plat::VolumeLevel read;
-    if (level == nullptr || !P().VolumeRead(read)) return MMSYSERR_ERROR;
-    *level = read;
-    return MMSYSERR_NOERROR;
+    if (P().VolumeRead(read)) {
+        *level = read;
+        return MMSYSERR_NOERROR;
+    }
+    *level = {};
+    level->hasMute = read.hasMute;
+    level->muted = read.muted;
+    return MMSYSERR_ERROR;
 }
 
 MMRESULT SetMasterMute(bool muted) { return P().MuteWrite(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR; }

@@ -51,8 +51,9 @@ MMRESULT waveOutGetVolume(UINT device, DWORD* volume);
 MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull);
 MMRESULT waveOutSetVolume(UINT device, DWORD volume);
 // The whole of what the device reports: the word, how far above 100 % it
-// stands where it does, and its mute switch where it has one.  Never waits;
-// a failed read leaves *level untouched.
+// stands where it does, and its mute switch where it has one.  Never waits.
+// A failed read (the level not known) still gives the switch, where the
+// device tells it, and nothing else.
 MMRESULT ReadMasterLevel(plat::VolumeLevel* level);
 // Turns the master output's mute switch; an error where it has none.
 MMRESULT SetMasterMute(bool muted);

@@ -19,11 +19,11 @@ std::int32_t RightChannel(std::uint32_t word) { return static_cast<std::int32_t>
 // Every step starts from the level the default device has now, so that a
 // change made elsewhere (another mixer, a media key, a new device) is never
 // undone by a step from a stale copy.  Where the level is not known, the
-// copy serves, and there is no mute switch to offer.
+// copy serves; the mute switch may still be known.
 bool TWendrelForm::TakeDeviceLevel() {
     plat::VolumeLevel level;
     if (ReadMasterLevel(&level) != MMSYSERR_NOERROR) {
-        device_ = {};
+        device_ = level;  // the switch alone
         return false;
     }
     CurrentVolume = level.word;

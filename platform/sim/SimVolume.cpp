@@ -8,12 +8,12 @@ namespace wendrel::sim {
 bool SimPlatform::VolumeRead(plat::VolumeLevel& level) {
     ++volumeReads;
     Log("volume read");
+    level.hasMute = deviceHasMute;
+    level.muted = deviceHasMute && deviceMuted;
     if (failVolumeRead) return false;
     level.word = deviceVolume;
     level.aboveFull = deviceAboveFull;
     level.percent = devicePercent;
-    level.hasMute = deviceHasMute;
-    level.muted = deviceHasMute && deviceMuted;
     return true;
 }
 

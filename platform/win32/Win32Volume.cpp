@@ -134,13 +134,12 @@ bool VolumeDevice::Read(VolumeLevel& level) {
     level.hasMute = level.muted = false;
     IAudioEndpointVolume* endpoint = DefaultEndpoint();
     if (!endpoint) return wave_.read(level.word);
-    if (!EndpointRead(endpoint, level.word)) return false;
-    // A switch that cannot be read is no switch to offer: the level still
-    // shows.
+    // The switch and the level are two controls: either may answer when
+    // the other does not.  A switch that cannot be read is none to offer.
     BOOL muted = FALSE;
     level.hasMute = SUCCEEDED(endpoint->GetMute(&muted));
     level.muted = level.hasMute && muted != FALSE;
-    return true;
+    return EndpointRead(endpoint, level.word);
 }
 
 bool VolumeDevice::WriteMute(bool muted) {

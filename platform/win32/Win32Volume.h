@@ -56,7 +56,8 @@ public:
     VolumeDevice& operator=(const VolumeDevice&) = delete;
 
     // The level of the endpoint that is the default one now, and its mute
-    // switch (the wave mapper has none).
+    // switch (the wave mapper has none), which is read also when the level
+    // cannot be.
     bool Read(VolumeLevel& level);
     bool Read(std::uint32_t& word) {
         VolumeLevel level;

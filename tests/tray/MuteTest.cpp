@@ -116,6 +116,18 @@ TEST_F(Mute, WithoutAMuteSwitchAMiddleClickDoesNothingAndTheTipShowsTheLevelOnly
     EXPECT_EQ(Icon().tip, "Wendrel: 46 %. Double-click for menu.");
 }
 
+// The switch and the level are two controls: a device whose level cannot
+// be read (the copy serves) may still have a switch to turn.
+TEST_F(Mute, ASwitchWhoseLevelCannotBeReadStillToggles) {
+    sim.failVolumeRead = true;
+    StartAndSettle();
+    ClickMiddle(kSettled, {400, 700}, 60, {400, 700});
+    RunUntil(kSettled + 100);
+    EXPECT_EQ(sim.muteWrites, (std::vector<bool>{true}));
+    EXPECT_TRUE(WendrelForm->RLed1->Muted());
+    EXPECT_EQ(Icon().tip, "Wendrel: muted (0 %). Double-click for menu.");
+}
+
 // A host passes a middle click on as SecondaryActivate.
 TEST_F(Mute, AHostsSecondaryActivationToggles) {
     StartAndSettle(Both(30146));
