@@ -18,8 +18,8 @@
 #  1. No sound device volume: its endpoint volume is a stub and its wave
 #     mapper calls reject the device id, so the device never changes.  The
 #     volume is read from the LED bar, which shows the program's own copy.
-#     The endpoint does keep a mute switch, read back as set; what it
-#     silences cannot be heard here, so a middle click is seen on the bar.
+#     With no endpoint there is no mute switch either: a middle click is
+#     seen to change nothing, and the switch is tested on a fake endpoint.
 #  2. Its hot keys act only while a window of the program has the X focus:
 #     Alt + keypad plus is pressed while the level window is active, as a
 #     user of Windows could do too; a hot key from another program's window
@@ -305,36 +305,20 @@ wait_bar 07-wheel-down 07-wheel-up-settled 'd < 0'
 check "turning it towards the user lowers the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -lt "$lit_base" ]
 
 # ---- the middle click ---------------------------------------------------------------------
-# Wine's endpoint keeps a mute switch (its level calls are stubs), so the toggle
-# shows on the bar, grey while muted with its lit segments a lighter grey.
-note "Wine's mute switch silences nothing that can be heard or read from outside: the grey bar is what is seen"
+# Wine has no sound device here: Core Audio gives no default endpoint, and the
+# wave mapper, which has no mute switch, stands in.  A middle click must then
+# change nothing; the switch itself is tested on a fake endpoint
+# (tests/platform/win32).
+note "Wine has no sound device here, so no mute switch: a middle click is seen to change nothing"
 settle_bar 09-before-middle
-# Rows of a grey bar: all of them grey (r = g = b), the lit ones light.
-grey_rows() { bar_rows "$@" | awk '$2 == $3 && $3 == $4 && $2 >= 64 { n++ } END { print n + 0 }'; }
-light_grey_rows() { bar_rows "$@" | awk '$2 == $3 && $3 == $4 && $2 >= 128 { n++ } END { print n + 0 }'; }
-# Takes shots as NAME until the bar is grey (1) or coloured (0), for at most 10 s.
-wait_grey() {  # wait_grey NAME 1|0
-    local deadline=$((SECONDS + 10)) g
-    while :; do
-        capture "$1"
-        g=$(grey_rows "$1" "$1")
-        if [ "$2" = 1 ]; then [ "$g" -gt 0 ] && [ "$(lit_rows "$1" "$1")" = 0 ] && return 0
-        else [ "$g" = 0 ] && return 0; fi
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
-}
 xdotool mousemove "$cx" "$cy" click 2
-check "a middle click on the icon mutes: the bar turns grey" wait_grey 09-muted 1
-# Counted over the rows no foreign window (Wine's tooltip) covered in either shot.
-lit_before=$(lit_rows 09-before-middle 09-before-middle 09-muted)
-lit_muted=$(light_grey_rows 09-muted 09-before-middle 09-muted)
-check "... and still shows the level ($lit_before lit rows, $lit_muted light grey)" [ "$lit_muted" = "$lit_before" ]
-xdotool click 2
-check "a second middle click unmutes: the bar's colours come back" wait_grey 09-unmuted 0
-lit_before=$(lit_rows 09-before-middle 09-before-middle 09-unmuted)
-lit_now=$(lit_rows 09-unmuted 09-before-middle 09-unmuted)
-check "... at the same level ($lit_before -> $lit_now lit rows)" [ "$lit_now" = "$lit_before" ]
+sleep 1
+settle_bar 09-after-middle
+grey_rows() { bar_rows "$@" | awk '$2 == $3 && $3 == $4 && $2 >= 64 { n++ } END { print n + 0 }'; }
+same_bar() { [ "$(bar_rows 09-before-middle 09-before-middle 09-after-middle)" = "$(bar_rows 09-after-middle 09-before-middle 09-after-middle)" ]; }
+check "a middle click on the icon, with no mute switch, leaves the bar as it was, and not grey" \
+    eval 'same_bar && [ "$(grey_rows 09-after-middle 09-after-middle)" = 0 ]'
+check "... and the program runs on" kill -0 "$app_pid"
 
 # ---- the menu: About, then Exit ------------------------------------------------------------
 open_menu
