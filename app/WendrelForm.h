@@ -108,6 +108,11 @@ private:
     // The device as last read or written: above 100 % its own percentage,
     // and its mute switch.
     plat::VolumeLevel device_;
+    // The tip last given to the icon, and what it says.
+    bool tipShown_ = false;
+    std::uint32_t tipPercent_ = 0;
+    bool tipMuted_ = false;
+    plat::TrayTip tip_;
 };
 
 // State shared by the handlers, kept at unit level.

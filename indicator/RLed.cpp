@@ -18,6 +18,7 @@ TRLed::TRLed(TComponent* owner)
       breakPos_(35) {
     SetBounds(Left(), Top(), 25, 152);
     UpdateSegmentCount();
+    UpdatePercent();
 }
 
 TRLed::~TRLed() = default;
@@ -52,12 +53,14 @@ void TRLed::SetBackColor(TColor v) {
 
 void TRLed::SetMaxValue(std::int32_t v) {
     maxValue_ = v;
+    UpdatePercent();
     Paint();
 }
 
 void TRLed::SetPosition(std::int32_t v) {
     if (v > maxValue_) return;
     position_ = v;
+    UpdatePercent();
     Paint();
 }
 
@@ -88,9 +91,9 @@ void TRLed::SetOrientation(TTrackBarOrientation v) {
     Paint();
 }
 
-std::int32_t TRLed::Percent() const {
+void TRLed::UpdatePercent() {
     // MaxValue 0 gives a percentage of 0: the bar shows nothing lit.
-    return static_cast<std::int32_t>(ExtendedQuotientProduct(position_, maxValue_, 100) & 0xFF);
+    percent_ = static_cast<std::int32_t>(ExtendedQuotientProduct(position_, maxValue_, 100) & 0xFF);
 }
 
 void TRLed::Paint() {
@@ -106,7 +109,7 @@ void TRLed::Paint() {
     const std::int64_t b = scale_.Of(barSize_);
     const std::int32_t edge = scale_.Of(2);  // the gap before each segment, and the inset at its sides
     const std::int64_t high = ExtendedQuotientProduct(segmentCount_, 100, breakPos_);
-    const std::int32_t percent = Percent();
+    const std::int32_t percent = percent_;
     const std::int64_t lit = ExtendedQuotientProduct(segmentCount_, 100, percent);
     const bool vertical = orientation_ == trVertical;
 

@@ -44,7 +44,7 @@ public:
 
     std::int32_t SegmentCount() const { return segmentCount_; }
     // Position out of MaxValue in whole percent, as the bar lights it.
-    std::int32_t Percent() const;
+    std::int32_t Percent() const { return percent_; }
 
     // The scale the bar is drawn at; its bounds are set by its owner.  Its
     // pitch is BarSize x s and its gaps and edges round(2s), so a bar whose
@@ -62,6 +62,7 @@ public:
 
 private:
     void UpdateSegmentCount();
+    void UpdatePercent();
 
     ui::TColor colorLow_;
     ui::TColor colorHi_;
@@ -70,6 +71,7 @@ private:
     ui::TColor backColor_;
     std::uint16_t barSize_;
     std::int32_t position_;
+    std::int32_t percent_ = 0;  // kept with Position and MaxValue: the tip reads it at every step
     std::uint8_t breakPos_;
     bool muted_ = false;
     std::int32_t segmentCount_ = 0;

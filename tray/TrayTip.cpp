@@ -1,7 +1,8 @@
 // The icon's tip, kept to the level and the mute switch the bar shows.
 #include "tray/TrayTip.h"
 
-#include <string>
+#include <charconv>
+#include <string_view>
 
 #include "app/WendrelForm.h"
 
@@ -9,10 +10,14 @@ namespace wendrel {
 
 using namespace ui;
 
-plat::TrayTip LevelTip(std::uint32_t percent, bool muted) {
-    const std::string level = std::to_string(percent) + " %";
-    const std::string shown = muted ? "muted (" + level + ")" : level;
-    return {"Wendrel: " + shown + ". Double-click for menu.", "Wendrel", muted ? "Muted (" + level + ")" : level};
+void LevelTip(std::uint32_t percent, bool muted, plat::TrayTip& out) {
+    char digits[16];
+    const std::string_view number(
+        digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, percent).ptr - digits));
+    out.line.assign(muted ? "Wendrel: muted (" : "Wendrel: ").append(number).append(muted ? " %)" : " %");
+    out.line.append(". Double-click for menu.");
+    out.title.assign("Wendrel");
+    out.text.assign(muted ? "Muted (" : "").append(number).append(muted ? " %)" : " %");
 }
 
 void TWendrelForm::ShowMuteAndTip() {
@@ -21,8 +26,15 @@ void TWendrelForm::ShowMuteAndTip() {
     // agree; above it the device's, which the word cannot hold.
     const std::uint32_t barPercent = static_cast<std::uint32_t>(RLed1->Percent());
     const bool above = device_.aboveFull && RLed1->Position() == RLed1->MaxValue() && device_.percent > barPercent;
-    const plat::TrayTip tip = LevelTip(above ? device_.percent : barPercent, DeviceMuted());
-    TrayIcon->SetHint(tip.line, tip.title, tip.text);
+    const std::uint32_t percent = above ? device_.percent : barPercent;
+    // The same tip again (our own write's echo, a read at hover) is not
+    // even built.
+    if (tipShown_ && tipPercent_ == percent && tipMuted_ == DeviceMuted()) return;
+    tipShown_ = true;
+    tipPercent_ = percent;
+    tipMuted_ = DeviceMuted();
+    LevelTip(percent, tipMuted_, tip_);
+    TrayIcon->SetHint(tip_.line, tip_.title, tip_.text);
 }
 
 }  // namespace wendrel

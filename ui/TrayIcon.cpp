@@ -26,13 +26,14 @@ TRxTrayIcon::~TRxTrayIcon() {
 }
 
 void TRxTrayIcon::SetHint(const std::string& hint, const std::string& hostTitle, const std::string& hostText) {
-    if (hint == hint_ && hostTitle == hostTitle_ && hostText == hostText_) return;
+    if (hint == hint_ && hostTitle == tip_.title && hostText == tip_.text) return;
     hint_ = hint;
-    hostTitle_ = hostTitle;
-    hostText_ = hostText;
+    tip_.line.assign(hint, 0, kMaxTipLength);
+    tip_.title = hostTitle;
+    tip_.text = hostText;
     // Only the tip: a picture drawn and sent again at every step would cost
     // each notch more than the step itself.
-    if (added_) Application->Platform().TraySetTip(window_, kIconId, FullTip());
+    if (added_) Application->Platform().TraySetTip(window_, kIconId, tip_);
 }
 
 void TRxTrayIcon::SetActive(bool active) {
@@ -54,7 +55,7 @@ void TRxTrayIcon::AddIcon() {
     auto& p = Application->Platform();
     if (HostMenu != nullptr) p.TraySetMenu(window_, kIconId, HostMenu->Entries());
     added_ = p.TrayAdd(window_, kIconId, Icon.Image(), Tip());
-    if (added_ && !hostTitle_.empty()) p.TraySetTip(window_, kIconId, FullTip());
+    if (added_ && !tip_.title.empty()) p.TraySetTip(window_, kIconId, tip_);
 }
 
 void TRxTrayIcon::RemoveIcon() {

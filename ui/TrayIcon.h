@@ -73,11 +73,10 @@ private:
     static constexpr std::int32_t kMaxHostNotches = 100;
     static constexpr std::int32_t kMaxHostNotchCall = 10;
     std::string Tip() const { return hint_.substr(0, kMaxTipLength); }
-    plat::TrayTip FullTip() const { return {Tip(), hostTitle_, hostText_}; }
 
     plat::Handle window_ = 0;
     std::string hint_;
-    std::string hostTitle_, hostText_;
+    plat::TrayTip tip_;  // the hint as the shell takes it, and the host's title and text
     bool active_ = true;
     bool added_ = false;
     bool leftDown_ = false;

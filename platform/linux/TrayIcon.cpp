@@ -90,7 +90,7 @@ bool TrayIcon::Modify(Handle window, std::uint32_t id, const IconImage& icon, co
 
 bool TrayIcon::SetTip(Handle window, std::uint32_t id, const TrayTip& tip) {
     if (!added_ || target_ != window || id_ != id) return false;
-    tip_ = ShellTip(tip.line);
+    tip_.assign(tip.line, 0, 63);  // what the Windows shell would take, in the room it has
     itemTip_ = tip;
     xembed_.SetTip(tip_);
     if (status_) ShowItemTip();
