@@ -13,10 +13,11 @@ void TWendrelForm::FormCreate(TObject*) {
     // 26 pixels wide at -60: the start-up show puts nothing on the screen.
     SetLeft(-60);
     SetClientWidth(26);
-    waveOutGetVolume(WAVE_MAPPER, &CurrentVolume);
+    TakeDeviceLevel();  // the level, and the mute switch with it
     // The bar refuses a position above its maximum, and the stored one is 100.
     RLed1->SetMaxValue(65535);
     RLed1->SetPosition(static_cast<std::int32_t>(CurrentVolume >> 16));
+    ShowMuteAndTip();
     VolumeStep = 1310;
     ApplySkinShape(*this);
     RegisterHotKey(Application->Handle(), 0, MOD_ALT, VK_SUBTRACT);

@@ -54,6 +54,22 @@ public:
     // Takes the device's level into CurrentVolume where it is known, and
     // shows it on the bar.
     void ShowDeviceLevel();
+    // Shows CurrentVolume on the bar (where it differs) with the switch and
+    // the tip, as TakeDeviceLevel left them.
+    void ShowLevelTaken();
+    // Takes the device's level (into CurrentVolume) and its mute switch
+    // where they are known; true when it stands above the top of the range.
+    bool TakeDeviceLevel();
+    // The mute switch, as last read: a middle click turns it, a step up
+    // turns it off first (a step down leaves it).  Without a switch (the
+    // wave mapper, no sound server) neither does anything.
+    void ToggleMute();
+    void UnmuteForStepUp();
+    bool DeviceHasMute() const { return device_.hasMute; }
+    bool DeviceMuted() const { return device_.hasMute && device_.muted; }
+    // Shows the switch on the bar, and the level and the switch in the
+    // tip; the bar's position must be shown first, as the tip reads it.
+    void ShowMuteAndTip();
     // A tray host's scroll: its notches move a level in memory, read from
     // the device once at the burst's first notch, and one commit a little
     // later writes it once and shows it once.  A host may call far faster
@@ -75,6 +91,7 @@ public:
     void TrayIconHostActivate(ui::TObject* sender, ui::TPoint at);
     void TrayIconHostScroll(ui::TObject* sender, std::int32_t wheelDelta, ui::TPoint at);
     void TrayIconHostMenu(ui::TObject* sender, ui::TPoint at);
+    void TrayIconHostSecondary(ui::TObject* sender, ui::TPoint at);
     // The level window placed for a pointer at the point, and shown.
     void ShowLevelAt(ui::TPoint pointer);
     void WendrelMenu(ui::TObject* sender);
@@ -88,6 +105,14 @@ private:
     bool hostBurst_ = false;        // notches wait in hostLevel_ for the commit
     bool hostCommitArmed_ = false;  // the commit's timer runs
     PendingLevel hostLevel_;
+    // The device as last read or written: above 100 % its own percentage,
+    // and its mute switch.
+    plat::VolumeLevel device_;
+    // The tip last given to the icon, and what it says.
+    bool tipShown_ = false;
+    std::uint32_t tipPercent_ = 0;
+    bool tipMuted_ = false;
+    plat::TrayTip tip_;
 };
 
 // State shared by the handlers, kept at unit level.

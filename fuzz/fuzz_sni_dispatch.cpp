@@ -202,7 +202,7 @@ struct World {
         server.join();
         if (!shown) std::abort();
         item->SetMenu(kMenu);
-        item->SetTip("Volume: 50%");
+        item->SetTip("Wendrel", "50 %");
         return item.get();
     }
     // Until the item has nothing more to do, its answers read and dropped.

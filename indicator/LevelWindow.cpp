@@ -94,6 +94,7 @@ void TWendrelForm::ReadState() {
     TrayIcon->OnHostActivate = [this](TObject* s, TPoint at) { TrayIconHostActivate(s, at); };
     TrayIcon->OnHostScroll = [this](TObject* s, std::int32_t d, TPoint at) { TrayIconHostScroll(s, d, at); };
     TrayIcon->OnHostMenu = [this](TObject* s, TPoint at) { TrayIconHostMenu(s, at); };
+    TrayIcon->OnHostSecondary = [this](TObject* s, TPoint at) { TrayIconHostSecondary(s, at); };
 
     Timer = Make<TTimer>();
     Timer->Name = "Timer";

@@ -18,6 +18,7 @@ TRLed::TRLed(TComponent* owner)
       breakPos_(35) {
     SetBounds(Left(), Top(), 25, 152);
     UpdateSegmentCount();
+    UpdatePercent();
 }
 
 TRLed::~TRLed() = default;
@@ -52,18 +53,26 @@ void TRLed::SetBackColor(TColor v) {
 
 void TRLed::SetMaxValue(std::int32_t v) {
     maxValue_ = v;
+    UpdatePercent();
     Paint();
 }
 
 void TRLed::SetPosition(std::int32_t v) {
     if (v > maxValue_) return;
     position_ = v;
+    UpdatePercent();
     Paint();
 }
 
 void TRLed::SetBreakPos(std::uint8_t v) {
     if (v > 100) return;
     breakPos_ = v;
+    Paint();
+}
+
+void TRLed::SetMuted(bool v) {
+    if (v == muted_) return;
+    muted_ = v;
     Paint();
 }
 
@@ -82,6 +91,11 @@ void TRLed::SetOrientation(TTrackBarOrientation v) {
     Paint();
 }
 
+void TRLed::UpdatePercent() {
+    // MaxValue 0 gives a percentage of 0: the bar shows nothing lit.
+    percent_ = static_cast<std::int32_t>(ExtendedQuotientProduct(position_, maxValue_, 100) & 0xFF);
+}
+
 void TRLed::Paint() {
     const std::int32_t w = Width();
     const std::int32_t h = Height();
@@ -95,15 +109,14 @@ void TRLed::Paint() {
     const std::int64_t b = scale_.Of(barSize_);
     const std::int32_t edge = scale_.Of(2);  // the gap before each segment, and the inset at its sides
     const std::int64_t high = ExtendedQuotientProduct(segmentCount_, 100, breakPos_);
-    // MaxValue 0 gives a percentage of 0: the bar shows nothing lit.
-    const std::int32_t percent = static_cast<std::int32_t>(ExtendedQuotientProduct(position_, maxValue_, 100) & 0xFF);
+    const std::int32_t percent = percent_;
     const std::int64_t lit = ExtendedQuotientProduct(segmentCount_, 100, percent);
     const bool vertical = orientation_ == trVertical;
 
     for (std::int64_t i = 1; i <= n; ++i) {
         const bool inHigh = vertical ? i < high : n - i < high;
         const bool isLit = vertical ? i > n - lit : i <= lit;
-        const TColor zone = inHigh ? colorHi_ : colorLow_;
+        const TColor zone = muted_ ? kMutedColor : inHigh ? colorHi_ : colorLow_;
         c.Brush.Color = isLit ? zone : Dim(zone);
         const auto a0 = static_cast<std::int32_t>((i - 1) * b + edge);
         const auto a1 = static_cast<std::int32_t>(i * b);

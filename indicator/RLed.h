@@ -1,6 +1,8 @@
 // The LED bar: a window-less control that shows Position out of MaxValue as
 // a bar of segments lit from one end, with a high zone of BreakPos percent
 // at the far end.  Unlit segments show a dimmed shade of their zone colour.
+// Muted, both zones are grey: lit segments in MutedColor, unlit ones in its
+// dimmed shade, so the level still reads and cannot be taken for 0 %.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +38,13 @@ public:
     void SetPosition(std::int32_t v);  // refused above MaxValue
     std::uint8_t BreakPos() const { return breakPos_; }
     void SetBreakPos(std::uint8_t v);  // refused above 100
+    bool Muted() const { return muted_; }
+    void SetMuted(bool v);  // repaints only when it changes
+    static constexpr ui::TColor kMutedColor = 0xA0A0A0;
 
     std::int32_t SegmentCount() const { return segmentCount_; }
+    // Position out of MaxValue in whole percent, as the bar lights it.
+    std::int32_t Percent() const { return percent_; }
 
     // The scale the bar is drawn at; its bounds are set by its owner.  Its
     // pitch is BarSize x s and its gaps and edges round(2s), so a bar whose
@@ -55,6 +62,7 @@ public:
 
 private:
     void UpdateSegmentCount();
+    void UpdatePercent();
 
     ui::TColor colorLow_;
     ui::TColor colorHi_;
@@ -63,7 +71,9 @@ private:
     ui::TColor backColor_;
     std::uint16_t barSize_;
     std::int32_t position_;
+    std::int32_t percent_ = 0;  // kept with Position and MaxValue: the tip reads it at every step
     std::uint8_t breakPos_;
+    bool muted_ = false;
     std::int32_t segmentCount_ = 0;
     plat::Scale scale_;
 };

@@ -64,10 +64,11 @@ enum : std::uint32_t {
 // backend's best knowledge of the pointer.  Values as Win32 numbers the
 // corresponding notifications.
 enum : std::uint32_t {
-    kTrayHostActivate = 0x0400,  // a primary click the host turned into "activate" (NIN_SELECT)
-    kTrayHostMenu = 0x007B,      // the host asks for the icon's menu (WM_CONTEXTMENU); see TraySetMenu
-    kTrayHostScroll = 0x020A,    // a wheel turn over the host's icon: wParam high 16 bits the host's
-                                 // delta, counted as the host counts (1 or 120 a notch), low 16 the icon id
+    kTrayHostActivate = 0x0400,   // a primary click the host turned into "activate" (NIN_SELECT)
+    kTrayHostMenu = 0x007B,       // the host asks for the icon's menu (WM_CONTEXTMENU); see TraySetMenu
+    kTrayHostSecondary = 0x0480,  // ours: a middle click the host turned into "secondary activate"
+    kTrayHostScroll = 0x020A,     // a wheel turn over the host's icon: wParam high 16 bits the host's
+                                  // delta, counted as the host counts (1 or 120 a notch), low 16 the icon id
 };
 
 // Key state bits carried in wParam of mouse messages (Win32 MK_*).
@@ -153,6 +154,17 @@ struct IconImage {
     std::shared_ptr<const PictureSource> source;
 };
 
+// The icon's tip: the line a shell shows, and the same as a title and a
+// text under it, for a host whose tooltips have both (and that opens the
+// menu its own way, so the line's advice about it is not for it).  An
+// empty title: the line is the title, with no text under it.
+struct TrayTip {
+    std::string line;
+    std::string title;
+    std::string text;
+    friend bool operator==(const TrayTip&, const TrayTip&) = default;
+};
+
 struct MenuEntry {
     std::uint32_t command = 0;  // returned when chosen; 0 marks a separator
     std::string caption;        // "-" for a separator
@@ -168,6 +180,14 @@ struct VolumeLevel {
     // sound server that allows more than 100 %); the word then holds 65535
     // for it.
     bool aboveFull = false;
+    // The right channel's level in whole percent as the device counts it,
+    // 0 where the backend does not say: above 100 % the word cannot tell
+    // how far above it lies.
+    std::uint32_t percent = 0;
+    // Whether the device has a mute switch the backend can read and set,
+    // and whether it is on.
+    bool hasMute = false;
+    bool muted = false;
 };
 
 // The monitor that holds a point: its whole rectangle, the part of it that
@@ -239,6 +259,9 @@ public:
     virtual bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayRemove(Handle window, std::uint32_t id) = 0;
+    // Changes the tip alone: the picture is neither drawn again nor sent
+    // again, so a tip that follows every step costs a step nothing more.
+    virtual bool TraySetTip(Handle window, std::uint32_t id, const TrayTip& tip) = 0;
     // The entries of the icon's menu, for a tray host that draws the menu
     // itself in the desktop's style.  A choice made there arrives as
     // kTrayHostMenu, and the next TrackMenu answers it at once instead of
@@ -263,13 +286,18 @@ public:
     virtual std::string HelpDocument() = 0;
 
     // The default output device's level now, read without waiting on a
-    // server: false when it is not known (no device, no server yet).
+    // server: false when it is not known (no device, no server yet).  The
+    // mute switch (hasMute, muted) is filled in either way: a device may
+    // tell its switch when its level cannot be read.
     virtual bool VolumeRead(VolumeLevel& level) = 0;
     // Writes the whole word to the default output device as it is at the
     // moment of the call; never waits for the device to apply it.
     virtual bool VolumeWrite(std::uint32_t word) = 0;
+    // Turns the default output device's mute switch on or off, without
+    // waiting; false where it has none (VolumeLevel::hasMute).
+    virtual bool MuteWrite(bool muted) = 0;
     // From now on kMsgVolumeChanged is posted to the window whenever the
-    // level or the default device changes, whoever changed it (a backend
+    // level, its mute or the default device changes, whoever changed it (a backend
     // may leave out our own writes, and their echo, where the level comes
     // back as written); a window of 0 stops it.
     virtual void WatchVolume(Handle window) = 0;

@@ -1,9 +1,11 @@
 // Pointer tracking on the tray icon: hover shows the level window above the
-// pointer, a held button steps the volume at every tick of the 80 ms timer.
+// pointer, a held button steps the volume at every tick of the 80 ms timer,
+// and a middle click (which steps nothing) turns the mute switch.
 // A status-notifier host passes on neither: its activation shows the window
 // as hover does, its scroll steps the volume as the wheel does (a burst of
 // calls written once, see volume/) and shows the window too, and the window
-// hides 1.5 s after the host's last call.
+// hides 1.5 s after the host's last call; its secondary activation is the
+// middle click.
 #include <algorithm>
 #include <cstdint>
 
@@ -25,6 +27,10 @@ constexpr std::int64_t kHoldRadiusSquared = 400;
 // The scale of the monitor a press was made on, for the hold's radius; it is
 // taken at every press, before the hold that reads it can start.
 plat::Scale holdScale;
+// When the press that set the hold was handled: a middle release counts as
+// a click only this soon after it, the double-click time.
+DWORD holdPressTick = 0;
+constexpr DWORD kMiddleClickMs = 500;
 
 plat::Scale ScaleAt(TPoint p) {
     std::int32_t dpi = 96;
@@ -101,6 +107,8 @@ void TWendrelForm::TrayIconHostScroll(TObject* sender, std::int32_t wheelDelta, 
 
 void TWendrelForm::TrayIconHostMenu(TObject*, TPoint at) { TrayMenu->Popup(at.x, at.y); }
 
+void TWendrelForm::TrayIconHostSecondary(TObject*, TPoint) { ToggleMute(); }
+
 void HostHideTimerProc(HWND, UINT, std::uintptr_t, DWORD) {
     KillTimer(WendrelForm->Handle(), kHostHideTimerId);
     if (!Hovering && !Holding) WendrelForm->Hide();
@@ -113,12 +121,23 @@ void TWendrelForm::TrayIconMouseDown(TObject*, TMouseButton button, TShiftState 
     if (button == mbLeft && shift.contains(ssDouble)) return;
     GetCursorPos(&HoldPoint);
     holdScale = ScaleAt(HoldPoint);
+    holdPressTick = GetTickCount();
     Holding = true;
     HoldButton = button;
     Timer->SetEnabled(true);
 }
 
-void TWendrelForm::TrayIconMouseUp(TObject*, TMouseButton, TShiftState, std::int32_t, std::int32_t) { Holding = false; }
+void TWendrelForm::TrayIconMouseUp(TObject*, TMouseButton button, TShiftState, std::int32_t x, std::int32_t y) {
+    // A middle click: the hold it set still stands (no tick found the
+    // pointer gone, no other button took over), and the release comes near
+    // where the press was, and soon.  Under X's pointer grab the release
+    // also arrives off the icon, hence its place.
+    const bool click = Holding && HoldButton == mbMiddle && button == mbMiddle &&
+                       !Beyond(HoldPoint, {x, y}, kHoldRadiusSquared, holdScale) &&
+                       GetTickCount() - holdPressTick <= kMiddleClickMs;
+    Holding = false;
+    if (click) ToggleMute();
+}
 
 void TWendrelForm::TimerTimer(TObject*) {
     Timer->SetEnabled(false);

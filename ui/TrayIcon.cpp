@@ -34,9 +34,15 @@ TRxTrayIcon::~TRxTrayIcon() {
     Application->DestroyUtilityWindow(window_);
 }
 
-void TRxTrayIcon::SetHint(const std::string& hint) {
+void TRxTrayIcon::SetHint(const std::string& hint, const std::string& hostTitle, const std::string& hostText) {
+    if (hint == hint_ && hostTitle == tip_.title && hostText == tip_.text) return;
     hint_ = hint;
-    if (added_) Application->Platform().TrayModify(window_, kIconId, Icon.Image(), Tip());
+    tip_.line.assign(hint, 0, kMaxTipLength);
+    tip_.title = hostTitle;
+    tip_.text = hostText;
+    // Only the tip: a picture drawn and sent again at every step would cost
+    // each notch more than the step itself.
+    if (added_) Application->Platform().TraySetTip(window_, kIconId, tip_);
 }
 
 void TRxTrayIcon::SetActive(bool active) {
@@ -58,6 +64,7 @@ void TRxTrayIcon::AddIcon() {
     auto& p = Application->Platform();
     if (HostMenu != nullptr) p.TraySetMenu(window_, kIconId, HostMenu->Entries());
     added_ = p.TrayAdd(window_, kIconId, Icon.Image(), Tip());
+    if (added_ && !tip_.title.empty()) p.TraySetTip(window_, kIconId, tip_);
 }
 
 void TRxTrayIcon::RemoveIcon() {
@@ -74,6 +81,9 @@ bool TRxTrayIcon::HostNotification(const plat::Message& msg) {
         return true;
     case plat::kTrayHostMenu:
         if (OnHostMenu) OnHostMenu(this, at);
+        return true;
+    case plat::kTrayHostSecondary:
+        if (OnHostSecondary) OnHostSecondary(this, at);
         return true;
     case plat::kTrayHostScroll: {
         // Hosts pass a turn of the wheel on as their toolkit gave it:

@@ -42,7 +42,10 @@ public:
     ~TRxTrayIcon() override;
 
     std::string Hint() const { return hint_; }
-    void SetHint(const std::string& hint);
+    // Changes the tip alone, never the picture; the host's title and text
+    // are for a host whose tooltips have both (plat::TrayTip), empty for
+    // the hint as its title.  The same tip again changes nothing.
+    void SetHint(const std::string& hint, const std::string& hostTitle = "", const std::string& hostText = "");
     TIcon Icon;
     bool Active() const { return active_; }
     void SetActive(bool active);
@@ -57,6 +60,7 @@ public:
     // hover and no presses, only these.
     TTrayHostEvent OnHostActivate;
     TTrayHostEvent OnHostMenu;
+    TTrayHostEvent OnHostSecondary;  // a middle click, as the host passes it on
     TTrayHostScrollEvent OnHostScroll;
     // The menu such a host shows in the desktop's own style; a choice made
     // in it reaches the program through OnHostMenu and this menu's Popup.
@@ -78,6 +82,7 @@ private:
 
     plat::Handle window_ = 0;
     std::string hint_;
+    plat::TrayTip tip_;  // the hint as the shell takes it, and the host's title and text
     bool active_ = true;
     bool added_ = false;
     bool leftDown_ = false;

@@ -55,6 +55,23 @@ std::intptr_t ShellExecuteA(HWND owner, const char* verb, const char* file, cons
     return P().ShellOpen(owner, verb != nullptr ? verb : "open", file) ? 42 : 2;
 }
 
+MMRESULT ReadMasterLevel(plat::VolumeLevel* level) {
+    if (level == nullptr) return MMSYSERR_ERROR;
+    plat::VolumeLevel read;
+    if (P().VolumeRead(read)) {
+        *level = read;
+        return MMSYSERR_NOERROR;
+    }
+    *level = {};
+    level->hasMute = read.hasMute;
+    level->muted = read.muted;
+    return MMSYSERR_ERROR;
+}
+
+MMRESULT SetMasterMute(bool muted) { return P().MuteWrite(muted) ? MMSYSERR_NOERROR : MMSYSERR_ERROR; }
+
+DWORD GetTickCount() { return P().TickCount(); }
+
 MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull) {
     plat::VolumeLevel level;
     if (volume == nullptr || !P().VolumeRead(level)) return MMSYSERR_ERROR;

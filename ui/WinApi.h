@@ -50,6 +50,15 @@ MMRESULT waveOutGetVolume(UINT device, DWORD* volume);
 // a level not known yet is a failed read.
 MMRESULT ReadMasterVolume(DWORD* volume, bool* aboveFull);
 MMRESULT waveOutSetVolume(UINT device, DWORD volume);
+// The whole of what the device reports: the word, how far above 100 % it
+// stands where it does, and its mute switch where it has one.  Never waits.
+// A failed read (the level not known) still gives the switch, where the
+// device tells it, and nothing else.
+MMRESULT ReadMasterLevel(plat::VolumeLevel* level);
+// Turns the master output's mute switch; an error where it has none.
+MMRESULT SetMasterMute(bool muted);
+// Milliseconds since the system started, as the platform counts them.
+DWORD GetTickCount();
 // The program's help document as installed on this system, a full path.
 std::string HelpDocument();
 // Hands the region to the window; from then on it belongs to the system.

@@ -14,28 +14,38 @@ namespace {
 
 std::int32_t RightChannel(std::uint32_t word) { return static_cast<std::int32_t>(word >> 16); }
 
+}  // namespace
+
 // Every step starts from the level the default device has now, so that a
 // change made elsewhere (another mixer, a media key, a new device) is never
 // undone by a step from a stale copy.  Where the level is not known, the
-// copy serves.  True when the device stands above the top of the range.
-bool TakeDeviceLevel() {
-    bool aboveFull = false;
-    if (ReadMasterVolume(&CurrentVolume, &aboveFull) != MMSYSERR_NOERROR) return false;
-    return aboveFull;
+// copy serves; the mute switch may still be known.
+bool TWendrelForm::TakeDeviceLevel() {
+    plat::VolumeLevel level;
+    if (ReadMasterLevel(&level) != MMSYSERR_NOERROR) {
+        device_ = level;  // the switch alone
+        return false;
+    }
+    CurrentVolume = level.word;
+    device_ = level;
+    return level.aboveFull;
 }
-
-}  // namespace
 
 void TWendrelForm::VolumeUp() {
     CommitHostScroll();  // a host's notches came first
-    if (TakeDeviceLevel()) {
-        // Above 100 % a step up would lower it: leave the device alone.
+    const bool aboveFull = TakeDeviceLevel();
+    UnmuteForStepUp();
+    if (aboveFull) {
+        // Above 100 % a step up would lower it: leave the level alone.
         RLed1->SetPosition(RightChannel(CurrentVolume));
+        ShowMuteAndTip();
         return;
     }
     CurrentVolume = StepVolumeUp(CurrentVolume, VolumeStep);
     waveOutSetVolume(WAVE_MAPPER, CurrentVolume);
+    device_.aboveFull = false;
     RLed1->SetPosition(RightChannel(CurrentVolume));
+    ShowMuteAndTip();
 }
 
 void TWendrelForm::VolumeDown() {
@@ -45,7 +55,9 @@ void TWendrelForm::VolumeDown() {
     TakeDeviceLevel();
     CurrentVolume = StepVolumeDown(CurrentVolume, VolumeStep);
     waveOutSetVolume(WAVE_MAPPER, CurrentVolume);
+    device_.aboveFull = false;
     RLed1->SetPosition(RightChannel(CurrentVolume));
+    ShowMuteAndTip();
 }
 
 void TWendrelForm::HostScrollNotches(std::int32_t wheelDelta, TPoint at) {
@@ -82,16 +94,25 @@ void TWendrelForm::CommitHostScroll() {
     KillTimer(Handle(), kHostCommitTimerId);
     CurrentVolume = hostLevel_.word;
     // Still above 100 %: only steps up came, and they leave the device alone.
-    if (!hostLevel_.aboveFull) waveOutSetVolume(WAVE_MAPPER, CurrentVolume);
+    if (!hostLevel_.aboveFull) {
+        waveOutSetVolume(WAVE_MAPPER, CurrentVolume);
+        device_.aboveFull = false;
+    }
     RLed1->SetPosition(RightChannel(CurrentVolume));
+    ShowMuteAndTip();
 }
 
 void HostCommitTimerProc(HWND, UINT, std::uintptr_t, DWORD) { WendrelForm->CommitHostScroll(); }
 
 void TWendrelForm::ShowDeviceLevel() {
     TakeDeviceLevel();
+    ShowLevelTaken();
+}
+
+void TWendrelForm::ShowLevelTaken() {
     const std::int32_t right = RightChannel(CurrentVolume);
     if (RLed1->Position() != right) RLed1->SetPosition(right);
+    ShowMuteAndTip();
 }
 
 void TWendrelForm::VolumeWatchChange(TObject*) { ShowDeviceLevel(); }
@@ -99,6 +120,7 @@ void TWendrelForm::VolumeWatchChange(TObject*) { ShowDeviceLevel(); }
 void TWendrelForm::FormMouseWheelUp(TObject*, TShiftState, TPoint, bool&) {
     if (!hostScrolling_) return VolumeUp();
     StartHostBurst();
+    UnmuteForStepUp();  // shown with the burst's commit
     hostLevel_ = StepPendingLevel(hostLevel_, true, VolumeStep);
 }
 

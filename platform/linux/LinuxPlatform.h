@@ -90,6 +90,9 @@ public:
         return trayIcon_.Modify(window, id, icon, tip);
     }
     bool TrayRemove(Handle window, std::uint32_t id) override { return trayIcon_.Remove(window, id); }
+    bool TraySetTip(Handle window, std::uint32_t id, const TrayTip& tip) override {
+        return trayIcon_.SetTip(window, id, tip);
+    }
     void TraySetMenu(Handle, std::uint32_t, const std::vector<MenuEntry>& entries) override {
         trayIcon_.SetMenu(entries);
     }
@@ -110,6 +113,7 @@ public:
     bool VolumeRead(VolumeLevel& level) override { return volume_.Read(level); }
     void WatchVolume(Handle window) override { volumeWatcher_ = window; }
     bool VolumeWrite(std::uint32_t word) override { return volume_.Write(word); }
+    bool MuteWrite(bool muted) override { return volume_.WriteMute(muted); }
 
 private:
     explicit LinuxPlatform(std::unique_ptr<x11::Connection> x);

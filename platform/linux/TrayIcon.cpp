@@ -34,6 +34,7 @@ bool TrayIcon::EnterItem() {
         std::string error;
         sni::StatusItemEvents events;
         events.activate = [this](Point at) { OnHostActivate(at); };
+        events.secondaryActivate = [this](Point at) { PostHost(kTrayHostSecondary, id_, HostPoint(at)); };
         events.menu = [this](Point at, std::uint32_t command) { OnHostMenu(at, command); };
         events.scroll = [this](std::int32_t delta) { OnHostScroll(delta); };
         events.lost = [this] {
@@ -50,7 +51,7 @@ bool TrayIcon::EnterItem() {
             return false;
         }
     }
-    status_->SetTip(tip_);
+    ShowItemTip();
     status_->SetIcon(icon_);
     status_->SetMenu(menu_);
     if (!status_->Show()) {
@@ -72,19 +73,39 @@ bool TrayIcon::Add(Handle window, std::uint32_t id, const IconImage& icon, const
     id_ = id;
     icon_ = icon;
     tip_ = ShellTip(tip);
+    itemTip_ = {};
     return Show();
 }
 
 bool TrayIcon::Modify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
     if (!added_ || target_ != window || id_ != id) return false;
     icon_ = icon;
-    tip_ = ShellTip(tip);
+    if (ShellTip(tip) != tip_) {
+        tip_ = ShellTip(tip);
+        itemTip_ = {};
+    }
     xembed_.SetPicture(icon_, tip_);
     if (status_) {
-        status_->SetTip(tip_);
+        ShowItemTip();
         status_->SetIcon(icon_);
     }
     return true;
+}
+
+bool TrayIcon::SetTip(Handle window, std::uint32_t id, const TrayTip& tip) {
+    if (!added_ || target_ != window || id_ != id) return false;
+    tip_.assign(tip.line, 0, 63);  // what the Windows shell would take, in the room it has
+    itemTip_ = tip;
+    xembed_.SetTip(tip_);
+    if (status_) ShowItemTip();
+    return true;
+}
+
+void TrayIcon::ShowItemTip() {
+    if (itemTip_.title.empty())
+        status_->SetTip(tip_, "");
+    else
+        status_->SetTip(itemTip_.title, itemTip_.text);
 }
 
 void TrayIcon::SetMenu(const std::vector<MenuEntry>& entries) {

@@ -42,6 +42,9 @@ public:
     bool Add(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip);
     bool Modify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip);
     bool Remove(Handle window, std::uint32_t id);
+    // The tip alone: the XEmbed icon is not drawn again, the item sends
+    // NewToolTip and no NewIcon.
+    bool SetTip(Handle window, std::uint32_t id, const TrayTip& tip);
     void SetMenu(const std::vector<MenuEntry>& entries);
     // The entry chosen in a host's own menu, once: the next TrackMenu
     // answers it instead of showing ours.  0 for none.
@@ -55,6 +58,7 @@ public:
 private:
     bool Show();
     bool EnterItem();
+    void ShowItemTip();
     void LeaveItem();
     void OnHostActivate(Point at);
     void OnHostMenu(Point at, std::uint32_t command);
@@ -71,6 +75,7 @@ private:
     std::uint32_t id_ = 0;
     IconImage icon_;
     std::string tip_;
+    TrayTip itemTip_;  // the item's title and text; an empty title: tip_ alone
     enum class Mode : std::uint8_t { Off, Docked, Item } mode_ = Mode::Off;
     std::unique_ptr<sni::StatusItem> status_;
     bool statusFailed_ = false;  // told once why there is no item

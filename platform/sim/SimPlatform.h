@@ -46,8 +46,11 @@ struct SimTimer {
 struct SimTrayIcon {
     Handle window = 0;
     std::uint32_t id = 0;
-    std::string tip;
+    std::string tip;  // the shell's line
     plat::IconImage icon;
+    plat::TrayTip hostTip;   // what a host with titled tooltips shows
+    int pictureChanges = 0;  // how often the picture was sent again after the add
+    int tipChanges = 0;      // how often the tip alone changed
 };
 
 struct SimMenu {
@@ -107,13 +110,17 @@ public:
     void HostActivate(Point at);
     void HostMenu(Point at, const std::string& chosen = "");
     void HostScroll(std::int32_t delta, Point at);
+    void HostSecondaryActivate(Point at);
 
     // ------------------------------------------------------ the world moves
     // Another mixer, a media key or the server itself sets the level of the
-    // default device; a watching window hears of it.
-    void SetVolumeFromOutside(std::uint32_t word, bool aboveFull = false);
+    // default device; a watching window hears of it.  percent: what the
+    // device says of its level, as a sound server above 100 % does.
+    void SetVolumeFromOutside(std::uint32_t word, bool aboveFull = false, std::uint32_t percent = 0);
     // A new default output device, at its own level, takes over.
     void SwitchDefaultDevice(std::uint32_t word, bool aboveFull = false);
+    // A media key, another mixer or the server turns the mute switch.
+    void SetMuteFromOutside(bool muted);
     // The monitor every point lies on: a tray at the top edge is a work area
     // that starts below a top panel.
     plat::MonitorArea monitor{{0, 0, 1024, 768}, {0, 0, 1024, 728}};
@@ -121,14 +128,18 @@ public:
     // -------------------------------------------------------------- faults
     bool failVolumeRead = false;
     bool failVolumeWrite = false;
+    bool deviceHasMute = true;  // false: a device (or a fallback) with no mute switch
     bool refuseTimers = false;
     bool refuseShellOpen = false;
     bool refuseForeground = false;
     std::set<std::pair<std::uint32_t, std::uint32_t>> hotKeysHeldElsewhere;  // (modifiers, key)
 
     // --------------------------------------------------------- observation
-    std::uint32_t deviceVolume = 0;  // the sound device's own word
-    bool deviceAboveFull = false;    // its level lies above 100 %
+    std::uint32_t deviceVolume = 0;   // the sound device's own word
+    bool deviceAboveFull = false;     // its level lies above 100 %
+    std::uint32_t devicePercent = 0;  // what it says of its level in percent, 0 for nothing
+    bool deviceMuted = false;
+    std::vector<bool> muteWrites;  // every mute the program wrote
     int defaultDeviceSwitches = 0;
     Handle VolumeWatcher() const { return volumeWatcher_; }
     // The window that wheel turns over the tray reach, 0 for none.
@@ -193,6 +204,7 @@ public:
     bool TrayAdd(Handle window, std::uint32_t id, const plat::IconImage& icon, const std::string& tip) override;
     bool TrayModify(Handle window, std::uint32_t id, const plat::IconImage& icon, const std::string& tip) override;
     bool TrayRemove(Handle window, std::uint32_t id) override;
+    bool TraySetTip(Handle window, std::uint32_t id, const plat::TrayTip& tip) override;
     void TraySetMenu(Handle window, std::uint32_t id, const std::vector<plat::MenuEntry>& entries) override;
     void ShowHintWindow(Point screenPos, const std::string& text) override;
     void HideHintWindow() override;
@@ -202,6 +214,7 @@ public:
     std::string HelpDocument() override { return executableDir + "WRHelp.chm"; }  // as on Windows
     bool VolumeRead(plat::VolumeLevel& level) override;
     bool VolumeWrite(std::uint32_t word) override;
+    bool MuteWrite(bool muted) override;
     void WatchVolume(Handle window) override { volumeWatcher_ = window; }
 
 private:

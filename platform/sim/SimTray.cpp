@@ -12,7 +12,7 @@ namespace wendrel::sim {
 bool SimPlatform::TrayAdd(Handle window, std::uint32_t id, const plat::IconImage& icon, const std::string& tip) {
     for (const auto& i : trayIcons_)
         if (i.window == window && i.id == id) return false;
-    trayIcons_.push_back({window, id, tip, icon});
+    trayIcons_.push_back({window, id, tip, icon, {tip, "", ""}});
     Log("tray+");
     return true;
 }
@@ -22,6 +22,19 @@ bool SimPlatform::TrayModify(Handle window, std::uint32_t id, const plat::IconIm
         if (i.window == window && i.id == id) {
             i.icon = icon;
             i.tip = tip;
+            if (i.hostTip.line != tip) i.hostTip = {tip, "", ""};
+            ++i.pictureChanges;
+            return true;
+        }
+    return false;
+}
+
+bool SimPlatform::TraySetTip(Handle window, std::uint32_t id, const plat::TrayTip& tip) {
+    for (auto& i : trayIcons_)
+        if (i.window == window && i.id == id) {
+            i.tip = tip.line;
+            i.hostTip = tip;
+            ++i.tipChanges;
             return true;
         }
     return false;
@@ -64,6 +77,12 @@ void SimPlatform::HostScroll(std::int32_t delta, Point at) {
     if (trayIcons_.empty()) return;
     const SimTrayIcon& icon = trayIcons_.front();
     PostAt(icon.window, plat::kMsgTrayIcon, plat::PackWheel(delta, icon.id), plat::kTrayHostScroll, at);
+}
+
+void SimPlatform::HostSecondaryActivate(Point at) {
+    if (trayIcons_.empty()) return;
+    const SimTrayIcon& icon = trayIcons_.front();
+    PostAt(icon.window, plat::kMsgTrayIcon, icon.id, plat::kTrayHostSecondary, at);
 }
 
 void SimPlatform::HoverTray(Point p) {

@@ -285,13 +285,15 @@ VolumeDevice& Win32Platform::Volume() {
 }
 
 bool Win32Platform::VolumeRead(VolumeLevel& level) {
-    level.aboveFull = false;
-    return Volume().Read(level.word);
+    level.aboveFull = false;  // an endpoint's scalar ends at 1.0
+    level.percent = 0;
+    return Volume().Read(level);
 }
 void Win32Platform::WatchVolume(Handle window) {
     if (window || volume_) Volume().Watch(ToHwnd(window));
 }
 bool Win32Platform::VolumeWrite(std::uint32_t word) { return Volume().Write(word); }
+bool Win32Platform::MuteWrite(bool muted) { return Volume().WriteMute(muted); }
 
 }  // namespace wendrel::plat::win32
 

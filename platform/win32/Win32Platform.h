@@ -103,6 +103,7 @@ public:
     bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override;
     bool TrayRemove(Handle window, std::uint32_t id) override;
+    bool TraySetTip(Handle window, std::uint32_t id, const TrayTip& tip) override;
     // The Windows shell draws no menus of its own: the menu is ours.
     void TraySetMenu(Handle, std::uint32_t, const std::vector<MenuEntry>&) override {}
 
@@ -118,6 +119,7 @@ public:
     bool VolumeRead(VolumeLevel& level) override;
     void WatchVolume(Handle window) override;
     bool VolumeWrite(std::uint32_t word) override;
+    bool MuteWrite(bool muted) override;
 
     // Used by the system callbacks.
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

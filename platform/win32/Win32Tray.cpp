@@ -99,6 +99,18 @@ bool Win32Platform::TrayModify(Handle window, std::uint32_t id, const IconImage&
     return ok;
 }
 
+// NIF_TIP alone: the shell keeps the icon it has, and no icon is made.
+bool Win32Platform::TraySetTip(Handle window, std::uint32_t id, const TrayTip& tip) {
+    const auto it = trays_.find({ToHwnd(window), id});
+    if (it == trays_.end()) return false;
+    it->second.tip = Widen(tip.line);
+    NOTIFYICONDATAW nid = Describe(it->second);
+    nid.uFlags = NIF_TIP;
+    // The shell may be away and refuse: the entry keeps the tip for the icon
+    // added when it comes back.
+    return ::Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
 bool Win32Platform::TrayRemove(Handle window, std::uint32_t id) {
     const auto it = trays_.find({ToHwnd(window), id});
     if (it == trays_.end()) return false;

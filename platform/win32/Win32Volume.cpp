@@ -130,9 +130,21 @@ bool VolumeDevice::EndpointWrite(IAudioEndpointVolume* volume, std::uint32_t wor
 // The wave mapper stands in only when there is no endpoint to talk to; an
 // endpoint that refuses a call is a failure, not a reason to change some
 // other volume instead.
-bool VolumeDevice::Read(std::uint32_t& word) {
-    if (IAudioEndpointVolume* endpoint = DefaultEndpoint()) return EndpointRead(endpoint, word);
-    return wave_.read(word);
+bool VolumeDevice::Read(VolumeLevel& level) {
+    level.hasMute = level.muted = false;
+    IAudioEndpointVolume* endpoint = DefaultEndpoint();
+    if (!endpoint) return wave_.read(level.word);
+    // The switch and the level are two controls: either may answer when
+    // the other does not.  A switch that cannot be read is none to offer.
+    BOOL muted = FALSE;
+    level.hasMute = SUCCEEDED(endpoint->GetMute(&muted));
+    level.muted = level.hasMute && muted != FALSE;
+    return EndpointRead(endpoint, level.word);
+}
+
+bool VolumeDevice::WriteMute(bool muted) {
+    IAudioEndpointVolume* endpoint = DefaultEndpoint();
+    return endpoint && SUCCEEDED(endpoint->SetMute(muted ? TRUE : FALSE, nullptr));
 }
 
 bool VolumeDevice::Write(std::uint32_t word) {

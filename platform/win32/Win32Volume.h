@@ -7,6 +7,7 @@
 // only where the endpoint cannot be reached.
 #pragma once
 
+#include "platform/Platform.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/win32/Win32VolumeNotify.h"
 
@@ -54,9 +55,20 @@ public:
     VolumeDevice(const VolumeDevice&) = delete;
     VolumeDevice& operator=(const VolumeDevice&) = delete;
 
-    // The level of the endpoint that is the default one now.
-    bool Read(std::uint32_t& word);
+    // The level of the endpoint that is the default one now, and its mute
+    // switch (the wave mapper has none), which is read also when the level
+    // cannot be.
+    bool Read(VolumeLevel& level);
+    bool Read(std::uint32_t& word) {
+        VolumeLevel level;
+        if (!Read(level)) return false;
+        word = level.word;
+        return true;
+    }
     bool Write(std::uint32_t word);
+    // False where there is no endpoint: the wave mapper's volume has no
+    // mute switch, and none other is turned in its place.
+    bool WriteMute(bool muted);
 
     // kMsgVolumeChanged to the window on every level change of the default
     // endpoint and whenever another endpoint becomes the default; null stops.

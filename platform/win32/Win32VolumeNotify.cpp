@@ -37,6 +37,8 @@ void VolumeNotifier::Post() const {
     if (const HWND window = window_.load()) ::PostMessageW(window, kMsgVolumeChanged, 0, 0);
 }
 
+// A change of the level or of the mute switch (bMuted): both are read
+// afresh on the GUI thread, from the endpoint of the moment.
 HRESULT STDMETHODCALLTYPE VolumeNotifier::OnNotify(AUDIO_VOLUME_NOTIFICATION_DATA*) {
     Post();
     return S_OK;

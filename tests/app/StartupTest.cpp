@@ -39,7 +39,7 @@ TEST_F(Startup, EffectsComeInTheirOrder) {
 TEST_F(Startup, AfterTheHideOnlyTheTrayIconRemains) {
     StartAndSettle();
     EXPECT_EQ(sim.TrayIcons().size(), 1u);
-    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel: 0 %. Double-click for menu.");
     EXPECT_TRUE(sim.VisibleWindows().empty());
     EXPECT_FALSE(sim.TaskbarButtonVisible());
     EXPECT_TRUE(sim.Timers().empty());  // idle: nothing will wake the program

@@ -47,17 +47,20 @@ constexpr NearOutline WindowShapeNear(std::int32_t x, std::int32_t y) {
 // 0x00RRGGBB colours the window shows.
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kBtnFace = 0xF0F0F0;
 constexpr std::uint32_t kRed = 0xFF0000, kDimRed = 0x7F0000, kLime = 0x00FF00, kDimLime = 0x007F00;
+// Muted, both zones: lit and unlit grey.
+constexpr std::uint32_t kMutedLit = 0xA0A0A0, kMutedUnlit = 0x505050;
 
 // The bar sits at window rows 28-161: 33 segments of 22 x 2 pixels
 // (columns 2-23, segment i on bar rows 4i-2 and 4i-1), segments 1-11 red,
 // 12-33 green, the bottom `lit` segments in full colour, the rest dimmed,
-// black between and around them.
-constexpr std::uint32_t ExpectedBarPixel(std::int32_t x, std::int32_t windowRow, int lit) {
+// black between and around them.  Muted, the zones are one grey.
+constexpr std::uint32_t ExpectedBarPixel(std::int32_t x, std::int32_t windowRow, int lit, bool muted = false) {
     const std::int32_t r = windowRow - 28;
     if (x < 2 || x > 23 || r < 2 || r > 131 || r % 4 < 2) return kBlack;
     const int segment = r / 4 + 1;
     const bool red = segment < 12;
     const bool on = segment > 33 - lit;
+    if (muted) return on ? kMutedLit : kMutedUnlit;
     return red ? (on ? kRed : kDimRed) : (on ? kLime : kDimLime);
 }
 

@@ -147,6 +147,7 @@ protected:
 struct GoldenCase {
     const char* volume;
     int lit;
+    bool muted = false;
 };
 class SnapshotGolden : public SnapshotTool, public ::testing::WithParamInterface<GoldenCase> {};
 
@@ -154,7 +155,9 @@ class SnapshotGolden : public SnapshotTool, public ::testing::WithParamInterface
 // draws it, the bar per its rules for the right channel, the panel row.
 TEST_P(SnapshotGolden, MatchesTheRules) {
     const GoldenCase c = GetParam();
-    ASSERT_EQ(Run({"--volume", c.volume, "out.png"}), 0) << stderr_;
+    std::vector<std::string> args{"--volume", c.volume, "out.png"};
+    if (c.muted) args.insert(args.begin(), "--muted");
+    ASSERT_EQ(Run(args), 0) << stderr_;
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{"out.png"});
     const Png png = Read("out.png");
     ASSERT_EQ(png.width, kWindowWidth);
@@ -172,7 +175,7 @@ TEST_P(SnapshotGolden, MatchesTheRules) {
             if (y < 26)
                 expected = ui::ColorToPixel(skin.Canvas().Pixel(x, y));
             else if (y < 162)
-                expected = ExpectedBarPixel(x, y, c.lit);
+                expected = ExpectedBarPixel(x, y, c.lit, c.muted);
             else
                 expected = x == 0 ? kBtnFace : kWhite;
             const std::uint32_t got = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
@@ -184,7 +187,9 @@ TEST_P(SnapshotGolden, MatchesTheRules) {
 INSTANTIATE_TEST_SUITE_P(Volumes, SnapshotGolden,
                          ::testing::Values(GoldenCase{"0", 0}, GoldenCase{"0x80008000", 16},
                                            GoldenCase{"2147516416", 16}, GoldenCase{"0xFFFFFFFF", 33},
-                                           GoldenCase{"0x0000ffff", 0}, GoldenCase{"0xFFFF0000", 33}));
+                                           GoldenCase{"0x0000ffff", 0}, GoldenCase{"0xFFFF0000", 33},
+                                           GoldenCase{"0", 0, true}, GoldenCase{"0x80008000", 16, true},
+                                           GoldenCase{"0xFFFFFFFF", 33, true}));
 
 // A bad command line: a message, a non-zero exit, and nothing written.
 TEST_F(SnapshotTool, BadArgumentsWriteNothing) {

@@ -69,10 +69,14 @@ protected:
 };
 
 // What the program's icon hands the shell for its tip.
+// The stored hint goes with the add; the creation handler then puts the
+// level in the tip, and changes nothing else.
 TEST_F(TrayIconComponent, IsAddedWhenTheFormIsLoadedWithItsTip) {
-    Start();
+    Start(Both(30146));
     ASSERT_EQ(sim.TrayIcons().size(), 1u);
-    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel: 46 %. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tipChanges, 1);
+    EXPECT_EQ(sim.TrayIcons()[0].pictureChanges, 0);
     // The 16 px picture, and a source that draws the others for their size.
     const IconImage& icon = sim.TrayIcons()[0].icon;
     EXPECT_EQ(icon.width, 16);
@@ -102,7 +106,8 @@ TEST_F(TrayIconComponent, IsAddedAgainWhenTheTrayHostRestarts) {
     EXPECT_TRUE(sim.TrayIcons().empty());
     RunUntil(kSettled + 10);
     ASSERT_EQ(sim.TrayIcons().size(), 1u);
-    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel: 0 %. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].hostTip, (plat::TrayTip{"Wendrel: 0 %. Double-click for menu.", "Wendrel", "0 %"}));
 
     // Notifications from the new icon still reach the program.
     sim.At(kSettled + 20, [&] { sim.HoverTray({400, 700}); });

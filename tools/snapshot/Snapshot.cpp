@@ -149,8 +149,9 @@ std::vector<bool> ShapeMask(const sim::SimWindow& w) {
 
 std::string Usage() {
     const std::string side = std::to_string(kMaxSkinSide);
-    return "usage: wendrel-snapshot --volume WORD [--scale S] [--skin FILE.bmp] OUT.png\n"
+    return "usage: wendrel-snapshot --volume WORD [--muted] [--scale S] [--skin FILE.bmp] OUT.png\n"
            "  --volume WORD    the device volume, a 32-bit word, decimal or 0x-hex\n"
+           "  --muted          the device's mute switch is on\n"
            "  --scale S        the monitor's scale, 1 to 4 in quarter steps (1, 1.25,\n"
            "                   1.5, 2, 3, ...); 1 unless given\n"
            "  --skin FILE.bmp  a Windows bitmap to shape the window by: its silver\n"
@@ -166,6 +167,10 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
     bool haveVolume = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--muted") {
+            o.muted = true;
+            continue;
+        }
         if (a == "--volume" || a == "--skin" || a == "--scale") {
             if (i + 1 >= args.size()) {
                 *error = a + " needs a value";
@@ -219,6 +224,7 @@ Rgba Render(const Options& options) {
 
     sim::SimPlatform sim;
     sim.deviceVolume = options.volume;
+    sim.deviceMuted = options.muted;
     ResetUnitState();
     StartProgram(sim);
     sim.SetHorizon(1000);  // past the start-up hide

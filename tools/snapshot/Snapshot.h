@@ -15,7 +15,8 @@ struct Options {
     std::uint32_t volume = 0;
     std::optional<std::string> skin;
     std::string output;
-    plat::Scale scale;  // the monitor's scale the window is drawn for
+    plat::Scale scale;   // the monitor's scale the window is drawn for
+    bool muted = false;  // the device's mute switch is on
 };
 
 // The largest skin taken, a side, and the largest file: such a skin as a

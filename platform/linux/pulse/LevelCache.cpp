@@ -7,8 +7,11 @@ namespace wendrel::pulse {
 
 namespace {
 
+// What the program shows of a level: the percentage only above 100 %,
+// where the word cannot tell it.
 bool Same(const plat::VolumeLevel& a, const plat::VolumeLevel& b) {
-    return a.word == b.word && a.aboveFull == b.aboveFull;
+    return a.word == b.word && a.aboveFull == b.aboveFull && (!a.aboveFull || a.percent == b.percent) &&
+           a.hasMute == b.hasMute && a.muted == b.muted;
 }
 
 }  // namespace
@@ -32,10 +35,22 @@ bool LevelCache::Learn(const std::string& sink, plat::VolumeLevel level) {
 
 void LevelCache::Wrote(const std::string& sink, std::uint32_t word, plat::VolumeLevel level) {
     ++writes_;
+    // A new word leaves the mute switch as it was.
+    const bool hasMute = known_ && level_.hasMute, muted = known_ && level_.muted;
     known_ = true;
     level_ = level;
+    level_.hasMute = hasMute;
+    level_.muted = muted;
     sink_ = sink;
-    seen_ = {word, false};
+    seen_ = level_;
+    seen_.word = word;
+    seen_.aboveFull = false;
+}
+
+void LevelCache::WroteMute(bool muted) {
+    ++writes_;
+    level_.muted = muted;
+    seen_.muted = muted;
 }
 
 void LevelCache::Forget() { known_ = false; }

@@ -41,6 +41,9 @@ public:
     // second step before the server's echo goes on from that.  Never news
     // to the program; a server answer that differs from the word is.
     void Wrote(const std::string& sink, std::uint32_t word, plat::VolumeLevel level);
+    // The program has just turned the known sink's mute switch: as with a
+    // word, never news, and answers to queries sent before it are old.
+    void WroteMute(bool muted);
     // The server went away or the default sink changed: the level is not
     // known until it is learnt again.  A held word stays.
     void Forget();

@@ -28,6 +28,20 @@ bool MasterVolume::Write(std::uint32_t word) {
     return true;
 }
 
+bool MasterVolume::WriteMute(bool muted) {
+    Connect();
+    if (!Ready() || !sinkDescribed_) return false;
+    cache_.WroteMute(muted);
+    PacketWriter write(kCommandSetSinkMute);
+    write.U32(sinkIndex_).String(nullptr).Boolean(muted);
+    link_->Send(write, nullptr);
+    // What the sink shows afterwards is asked in the same round trip, so
+    // the switch's own change event needs no question.
+    QuerySink();
+    link_->Flush();
+    return true;
+}
+
 int MasterVolume::AnswerWaitMs(std::uint64_t nowMs) {
     if (!writing_ || waiting_ || !Ready()) return -1;
     if (!writeSeenMs_) writeSeenMs_ = nowMs;
@@ -169,7 +183,10 @@ void MasterVolume::OnSink(std::uint64_t tag, const SinkInfoReply& sink) {
     sinkIndex_ = sink.index;
     layout_ = sink.channelMap;
     sinkDescribed_ = true;
-    Changed(cache_.Learn(sinkName_, LevelFromVolume(sink.volume, sink.channelMap)));
+    plat::VolumeLevel level = LevelFromVolume(sink.volume, sink.channelMap);
+    level.hasMute = true;
+    level.muted = sink.mute;
+    Changed(cache_.Learn(sinkName_, level));
     if (const auto held = cache_.TakeHeld(sinkName_)) Put(*held);
 }
 

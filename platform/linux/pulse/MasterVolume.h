@@ -61,6 +61,10 @@ public:
     // Sends the whole word to the default sink at once, or keeps it until
     // the connection is ready and the default sink known.
     bool Write(std::uint32_t word);
+    // Turns the default sink's mute switch; false while no sink is known
+    // (nothing is kept for later: a switch turned blind could undo what the
+    // user sees).
+    bool WriteMute(bool muted);
 
     // The connection's part in the loop: what its answers asked for goes
     // out before the loop sleeps, then its poll (see Link).

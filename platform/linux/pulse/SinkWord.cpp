@@ -66,7 +66,10 @@ plat::VolumeLevel LevelFromVolume(const ChannelVolumes& volume, const ChannelMap
     // Only the channels the word shows count: a rear speaker turned up past
     // 100 % does not make the front pair full.
     const std::uint32_t loudest = Found(p) ? std::max(volume.value[p.left], volume.value[p.right]) : Loudest(volume);
-    return {WordFromVolume(volume, map), loudest > kVolumeNorm};
+    const std::uint64_t right = Found(p) ? volume.value[p.right] : Loudest(volume);
+    plat::VolumeLevel level{WordFromVolume(volume, map), loudest > kVolumeNorm};
+    level.percent = static_cast<std::uint32_t>((right * 100 + kVolumeNorm / 2) / kVolumeNorm);
+    return level;
 }
 
 }  // namespace wendrel::pulse

@@ -19,7 +19,8 @@ std::uint16_t PulseToWord(std::uint32_t p);
 
 std::uint32_t WordFromVolume(const ChannelVolumes& volume, const ChannelMap& map);
 ChannelVolumes VolumeFromWord(std::uint32_t word, const ChannelMap& map);
-// The word, and whether a channel it shows stands above 100 %.
+// The word, whether a channel it shows stands above 100 %, and the right
+// channel's level in percent (the loudest one's for a sink without a pair).
 plat::VolumeLevel LevelFromVolume(const ChannelVolumes& volume, const ChannelMap& map);
 
 }  // namespace wendrel::pulse

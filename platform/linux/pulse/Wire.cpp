@@ -43,6 +43,11 @@ PacketWriter& PacketWriter::U32(std::uint32_t v) {
     return *this;
 }
 
+PacketWriter& PacketWriter::Boolean(bool b) {
+    Tag(b ? kTagTrue : kTagFalse);
+    return *this;
+}
+
 PacketWriter& PacketWriter::String(const char* s) {
     if (!s) {
         Tag(kTagNullString);

@@ -45,6 +45,7 @@ enum Command : std::uint32_t {
     kCommandGetSinkInfo = 21,
     kCommandSubscribe = 35,
     kCommandSetSinkVolume = 36,
+    kCommandSetSinkMute = 39,
     kCommandSubscribeEvent = 66,
 };
 
@@ -89,6 +90,7 @@ public:
     PacketWriter& U32(std::uint32_t v);
     // Null for the protocol's "no string".
     PacketWriter& String(const char* s);
+    PacketWriter& Boolean(bool b);
     PacketWriter& Arbitrary(const void* data, std::size_t size);
     PacketWriter& Volumes(const ChannelVolumes& v);
     // A property list of string values.

@@ -65,7 +65,7 @@ struct StatusItem::Impl {
     bool nameOwned = false;
     bool shown = false;
     bool dead = false;
-    std::string tip;
+    std::string tipTitle, tipText;
     std::vector<StatusPixmap> pixmaps;
     StatusMenu menu;
     DBusObject object;
@@ -102,7 +102,10 @@ struct StatusItem::Impl {
         const Point at = At(call);
         if (shown && events.menu) events.menu(at, 0);
     }
-    void SecondaryActivate(DBusCall&) {}  // a middle click has no meaning of its own here
+    void SecondaryActivate(DBusCall& call) {
+        const Point at = At(call);
+        if (shown && events.secondaryActivate) events.secondaryActivate(at);
+    }
     void Scroll(DBusCall& call) {
         const std::int32_t delta = call.Args().Int32();
         std::string orientation = call.Args().String();
@@ -124,8 +127,8 @@ struct StatusItem::Impl {
         out.Struct([&](DBusWriter& t) {
             t.String("");  // icon name
             Pixmaps(t, false);
-            t.String(tip);
-            t.String("");  // text under the title
+            t.String(tipTitle);
+            t.String(tipText);
         });
     }
     void ItemIsMenu(DBusWriter& out) const { out.Bool(false); }
@@ -270,10 +273,11 @@ void StatusItem::Hide() {
 
 bool StatusItem::Shown() const { return impl_->shown; }
 
-void StatusItem::SetTip(const std::string& tip) {
+void StatusItem::SetTip(const std::string& title, const std::string& text) {
     Impl& i = *impl_;
-    if (tip == i.tip) return;
-    i.tip = tip;
+    if (title == i.tipTitle && text == i.tipText) return;
+    i.tipTitle = title;
+    i.tipText = text;
     if (i.shown) i.bus->Send(i.d.dbus_message_new_signal(kItemPath, kItemInterface, "NewToolTip"));
 }
 

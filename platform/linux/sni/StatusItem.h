@@ -29,6 +29,7 @@ namespace wendrel::plat::sni {
 // (0, 0) where it gave none.
 struct StatusItemEvents {
     std::function<void(Point)> activate;
+    std::function<void(Point)> secondaryActivate;  // hosts send it for a middle click
     // command: the entry chosen in the host's own menu, 0 for "show ours".
     std::function<void(Point, std::uint32_t command)> menu;
     std::function<void(std::int32_t delta)> scroll;
@@ -51,7 +52,8 @@ public:
     // ready for the next Show.
     void Hide();
     bool Shown() const;
-    void SetTip(const std::string& tip);
+    // The tooltip's title and the text under it; NewToolTip when they change.
+    void SetTip(const std::string& title, const std::string& text);
     // The pictures IconPixmap offers: the icon drawn at each of its sizes.
     void SetIcon(const IconImage& icon);
     void SetMenu(const std::vector<MenuEntry>& entries);

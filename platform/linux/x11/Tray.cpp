@@ -62,7 +62,8 @@ bool XEmbedTray::Dock(Window owner, Handle target, std::uint32_t id, const IconI
     // only in the slot it gives (HandleDue).
     hints_ = SlotHints{};
     SetSlotHints();
-    x_.SetIdentity(w, &tip_);
+    const std::string name = kWindowName;
+    x_.SetIdentity(w, &name);
 
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -89,7 +90,6 @@ void XEmbedTray::SetPicture(const IconImage& icon, const std::string& tip) {
     icon_ = icon;
     tip_ = tip;
     if (!win_) return;
-    x_.SetTitle(win_.get(), tip_);
     Draw();
 }
 

@@ -43,6 +43,12 @@ public:
     // is destroyed).
     void Undock();
     void SetPicture(const IconImage& icon, const std::string& tip);
+    // The tip's text alone: no drawing, no request to the X server.  A tip
+    // showing now keeps its text until it shows again.
+    void SetTip(const std::string& tip) { tip_ = tip; }
+    // The icon window's name, the same whatever the tip says (the tip
+    // changes with the level): how tools and tests find the window.
+    static constexpr const char* kWindowName = "Wendrel tray icon";
 
     Window IconWindow() const { return win_.get(); }
     Window Manager() const { return manager_; }

@@ -56,7 +56,8 @@ sink_settles() {
     return 1
 }
 
-icon_window() { xdotool search --name '^Wendrel\. Double-click for menu\.$' 2>/dev/null | head -1; }
+# The docked icon's window, by the name it keeps whatever its tip says.
+icon_window() { xdotool search --name '^Wendrel tray icon$' 2>/dev/null | head -1; }
 icon_docked() {
     local id; id="$(icon_window)"
     [[ -n "$id" ]] || return 1
@@ -107,15 +108,17 @@ lit_for() {
 # Lit segments in a fresh screenshot of the shown level window: segment i
 # (1 at the top, 33 at the bottom) lies on window row 26 + 4i, columns 2-23,
 # each length times LEVEL_K on a scaled desktop; lit is full red or full
-# green, dimmed is half.
+# green, dimmed is half.  A muted bar is grey, lit #A0A0A0 and unlit
+# #505050, and reads as "muted N".
 lit_now() {
     local x y k=${LEVEL_K:-1}
     read -r _ x y < <(level_window) || return 1
     import -window root "$OUT/bar.png" || return 1
     convert "$OUT/bar.png" -crop "1x$((163 * k))+$((x + 12 * k))+$y" +repage txt:- |
         awk -F'[,: ]+' -v k="$k" '/^0,/ {row = $2 / k; if (row == int(row) && (row - 26) % 4 == 0 && row >= 30 && row <= 158) {
-                                   if ($0 ~ /#FF0000|#00FF00/) lit++; else if ($0 !~ /#7F0000|#007F00/) odd++ } }
-                        END {print (odd ? "unreadable" : lit + 0)}'
+                                   if ($0 ~ /#FF0000|#00FF00/) lit++; else if ($0 ~ /#A0A0A0/) { lit++; grey++ }
+                                   else if ($0 ~ /#505050/) grey++; else if ($0 !~ /#7F0000|#007F00/) odd++; n++ } }
+                        END {print (odd || (grey && grey != n) ? "unreadable" : (grey ? "muted " : "") lit + 0)}'
 }
 bar_shows() { [[ "$(lit_now)" == "$1" ]]; }
 # The open menu, as "id x y width height": our override-redirect window of

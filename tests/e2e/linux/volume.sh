@@ -50,8 +50,8 @@ away() {
 }
 # Shows the level window and waits until its bar shows the right channel of
 # the word: the program has heard of the level.
-shows_level() { # shows_level WORD NAME
-    local want; want="$(lit_for $(( $1 >> 16 )))"
+shows_level() { # shows_level WORD NAME [muted]
+    local want; want="${3:+muted }$(lit_for $(( $1 >> 16 )))"
     hover
     desktop_wait 50 bar_shows "$want"
     local rc=$?
@@ -188,6 +188,43 @@ W=$(word_of wendrel_null)
 check "after the restart the level is followed again" shows_level "$(both "$W")" after-restart
 xdotool key alt+KP_Add
 check "and steps go on from it" volume_is wendrel_null "$(pulse_pair $((W + 1310)) $((W + 1310)))"
+
+# --- the mute switch: a middle click on the icon turns it, a switch turned
+# elsewhere reaches the shown bar, and a wheel notch up turns it off
+mute_is() { # mute_is SINK yes|no : within 5 s
+    local i
+    for ((i = 0; i < 50; i++)); do
+        [[ "$(pactl get-sink-mute "$1")" == "Mute: $2" ]] && return 0
+        sleep 0.1
+    done
+    echo "      $1: $(pactl get-sink-mute "$1"), expected $2"
+    return 1
+}
+middle_click() { icon_centre && xdotool mousemove "$CX" "$CY" click 2; }
+pactl set-sink-mute wendrel_null 0
+pactl set-sink-volume wendrel_null 46%
+W=$(word_of wendrel_null)
+check "at 46 %, not muted: the level window shows it" shows_level "$(both "$W")" before-mute
+middle_click
+check "a middle click on the icon mutes the sink (pactl get-sink-mute)" mute_is wendrel_null yes
+check "... and leaves its level alone" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
+away
+middle_click
+check "a second middle click unmutes it" mute_is wendrel_null no
+away
+pactl set-sink-mute wendrel_null 1
+check "muted elsewhere (pactl set-sink-mute): the bar is grey and shows the level" \
+    shows_level "$(both "$W")" muted-from-outside muted
+hover
+pactl set-sink-mute wendrel_null 0
+check "unmuted elsewhere while the window shows: the bar follows" desktop_wait 50 bar_shows "$(lit_for "$W")"
+away
+pactl set-sink-mute wendrel_null 1
+hover
+xdotool click 4
+check "a wheel notch up over the icon while muted unmutes" mute_is wendrel_null no
+check "... and steps up" volume_is wendrel_null "$(pulse_pair $((W + 1310)) $((W + 1310)))"
+away
 
 # --- idle: no timer and no polling, with the subscription in place
 switches() { cat /proc/"$WENDREL_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }

@@ -181,6 +181,22 @@ sink_settles
 scroll -120
 check "a scroll after an outside change steps from the new level" sink_is $((W1 - 1310))
 
+# --- SecondaryActivate (a host's middle click) turns the sink's mute switch,
+# and the tooltip follows it, with NewToolTip; so does a level set elsewhere
+pactl set-sink-mute @DEFAULT_SINK@ 0
+pactl set-sink-volume @DEFAULT_SINK@ 30146
+sink_settles
+mute_is() { [[ "$(pactl get-sink-mute @DEFAULT_SINK@)" == "Mute: $1" ]]; }
+TIP=$("${SNI[@]}" secondary 5 5)
+check "SecondaryActivate mutes the sink" desktop_wait 50 mute_is yes
+check "and NewToolTip comes with the tooltip Wendrel over 'Muted (46 %)'" test "$TIP" = "Wendrel|Muted (46 %)"
+TIP=$("${SNI[@]}" secondary 5 5)
+check "a second SecondaryActivate unmutes it" desktop_wait 50 mute_is no
+check "and the tooltip reads '46 %'" test "$TIP" = "Wendrel|46 %"
+pactl set-sink-volume @DEFAULT_SINK@ 65535
+tip_reads() { [[ "$("${SNI[@]}" tip)" == "$1" ]]; }
+check "a level set elsewhere reaches the tooltip" desktop_wait 50 tip_reads "Wendrel|100 %"
+
 # --- Activate shows the level window where the host says; ContextMenu our menu
 desktop_wait 50 no_level_window
 "${SNI[@]}" activate 500 400

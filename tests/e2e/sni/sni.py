@@ -9,6 +9,10 @@ calls on the item it knows of.
   sni.py items              the registered items, one a line
   sni.py props              checks the item's properties (exit 1 if wrong)
   sni.py activate X Y | context X Y | scroll DELTA [ORIENTATION]
+  sni.py secondary X Y      SecondaryActivate (a host's middle click); then
+                            waits (at most 5 s) for the item's NewToolTip and
+                            prints its ToolTip's title and text, "TITLE|TEXT"
+  sni.py tip                the ToolTip's "TITLE|TEXT" now
   sni.py layout             the menu's labels as the host sees them
   sni.py click LABEL        a "clicked" event on the menu item with LABEL
   sni.py abuse              malformed calls: each must get a D-Bus error
@@ -24,6 +28,7 @@ calls on the item it knows of.
 Runs with Debian's python3 and python3-dbus / python3-gi, on the bus that
 DBUS_SESSION_BUS_ADDRESS names.
 """
+import re
 import sys
 import time
 
@@ -141,7 +146,7 @@ def check_props(bus):
     if sizes != [(16, 16), (22, 22), (24, 24), (32, 32), (48, 48), (64, 64)]:
         bad.append("IconPixmap sizes are %r" % sizes)
     tip = p.get("ToolTip")
-    if not tip or len(tip) != 4 or not str(tip[2]).startswith("Wendrel"):
+    if not tip or len(tip) != 4 or str(tip[2]) != "Wendrel" or not re.fullmatch(r"\d+ %|Muted \(\d+ %\)", str(tip[3])):
         bad.append("ToolTip is %r" % (tip,))
     menu = bus.get_object(item.bus_name, p.get("Menu", "/"))
     if int(menu.Get(MENU, "Version", dbus_interface=PROPS)) < 2:
@@ -151,6 +156,30 @@ def check_props(bus):
     if bad:
         sys.exit("; ".join(bad))
     print("properties as expected; pixmaps %s" % sizes)
+
+
+def tip_text(item):
+    tip = item.Get(ITEM, "ToolTip", dbus_interface=PROPS)
+    return "%s|%s" % (tip[2], tip[3])
+
+
+def secondary(x, y):
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    item = item_object(bus)
+    loop = GLib.MainLoop()
+    told = []
+    bus.add_signal_receiver(lambda: (told.append(1), loop.quit()), "NewToolTip", ITEM,
+                            bus_name=item.bus_name, path="/StatusNotifierItem")
+    item.SecondaryActivate(dbus.Int32(x), dbus.Int32(y), dbus_interface=ITEM)
+    GLib.timeout_add(5000, loop.quit)
+    loop.run()
+    if not told:
+        sys.exit("no NewToolTip within 5 s")
+    print(tip_text(item))
 
 
 def layout(bus):
@@ -274,6 +303,8 @@ def main():
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "watcher":
         return run_watcher(args[0])
+    if cmd == "secondary":
+        return secondary(int(args[0]), int(args[1]))
     bus = dbus.SessionBus()
     if cmd == "items":
         print("\n".join(registered(bus)))
@@ -285,6 +316,8 @@ def main():
     elif cmd == "scroll":
         item_object(bus).Scroll(dbus.Int32(int(args[0])), args[1] if len(args) > 1 else "vertical",
                                 dbus_interface=ITEM)
+    elif cmd == "tip":
+        print(tip_text(item_object(bus)))
     elif cmd == "layout":
         print("\n".join(labels(bus)))
     elif cmd == "click":

@@ -18,6 +18,8 @@
 #  1. No sound device volume: its endpoint volume is a stub and its wave
 #     mapper calls reject the device id, so the device never changes.  The
 #     volume is read from the LED bar, which shows the program's own copy.
+#     With no endpoint there is no mute switch either: a middle click is
+#     seen to change nothing, and the switch is tested on a fake endpoint.
 #  2. Its hot keys act only while a window of the program has the X focus:
 #     Alt + keypad plus is pressed while the level window is active, as a
 #     user of Windows could do too; a hot key from another program's window
@@ -303,6 +305,23 @@ settle_bar 07-wheel-up-settled
 xdotool click 5 click 5
 wait_bar 07-wheel-down 07-wheel-up-settled 'd < 0'
 check "turning it towards the user lowers the bar ($lit_base -> $lit_now lit rows)" [ "$lit_now" -lt "$lit_base" ]
+
+# ---- the middle click ---------------------------------------------------------------------
+# Wine has no sound device here: Core Audio gives no default endpoint, and the
+# wave mapper, which has no mute switch, stands in.  A middle click must then
+# change nothing; the switch itself is tested on a fake endpoint
+# (tests/platform/win32).
+note "Wine has no sound device here, so no mute switch: a middle click is seen to change nothing"
+settle_bar 09-before-middle
+xdotool mousemove "$cx" "$cy" click 2
+sleep 1
+settle_bar 09-after-middle
+grey_rows() { bar_rows "$@" | awk '$2 == $3 && $3 == $4 && $2 >= 64 { n++ } END { print n + 0 }'; }
+same_bar() { [ "$(bar_rows 09-before-middle 09-before-middle 09-after-middle)" = "$(bar_rows 09-after-middle 09-before-middle 09-after-middle)" ]; }
+check "a middle click on the icon, with no mute switch, leaves the bar as it was, and not grey" \
+    eval 'same_bar && [ "$(grey_rows 09-after-middle 09-after-middle)" = 0 ]'
+check "... and the program runs on" kill -0 "$app_pid"
+
 # ---- the menu: About, then Exit ------------------------------------------------------------
 open_menu
 shot 08-menu

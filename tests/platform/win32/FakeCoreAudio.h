@@ -54,6 +54,7 @@ public:
     explicit FakeEndpoint(std::vector<float> channelLevels) : levels(std::move(channelLevels)) {}
 
     std::vector<float> levels;
+    BOOL muted = FALSE;
     bool refuse = false;  // every level call fails, as a device being removed does
     std::vector<IAudioEndpointVolumeCallback*> callbacks;
 
@@ -64,6 +65,16 @@ public:
         data.fMasterVolume = level;
         data.nChannels = 1;
         data.afChannelVolumes[0] = level;
+        data.bMuted = muted;
+        for (auto* callback : callbacks) OnWorkerThread([&] { callback->OnNotify(&data); });
+    }
+    // A media key or another mixer turns the mute switch.
+    void MuteFromOutside(bool on) {
+        muted = on ? TRUE : FALSE;
+        AUDIO_VOLUME_NOTIFICATION_DATA data{};
+        data.bMuted = muted;
+        data.nChannels = 1;
+        data.afChannelVolumes[0] = levels.empty() ? 0.0f : levels[0];
         for (auto* callback : callbacks) OnWorkerThread([&] { callback->OnNotify(&data); });
     }
 
@@ -102,8 +113,16 @@ public:
     HRESULT STDMETHODCALLTYPE GetMasterVolumeLevelScalar(float*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetChannelVolumeLevel(UINT, float, LPCGUID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT, float*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetMute(WINBOOL, LPCGUID) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetMute(WINBOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetMute(WINBOOL on, LPCGUID) override {
+        if (refuse) return E_INVALIDARG;
+        muted = on;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetMute(WINBOOL* on) override {
+        if (refuse) return E_INVALIDARG;
+        *on = muted;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE GetVolumeStepInfo(UINT*, UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE VolumeStepUp(LPCGUID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE VolumeStepDown(LPCGUID) override { return E_NOTIMPL; }

@@ -167,7 +167,31 @@ TEST_F(Win32Volume, WaveMapperOnlyWhereThereIsNoEndpoint) {
         EXPECT_EQ(volume.Write(Word(300, 400)), c.waveMapper);
         EXPECT_EQ(wave.word, c.waveMapper ? Word(300, 400) : Word(100, 200));
         EXPECT_EQ(wave.calls, c.waveMapper ? 2 : 0);
+        VolumeLevel level;
+        EXPECT_FALSE(volume.Read(level) && level.hasMute) << "no mute switch here";
+        EXPECT_FALSE(volume.WriteMute(true));
     }
+}
+
+// The endpoint's mute switch is read with its level and turned on it; the
+// level stays as it was.
+TEST_F(Win32Volume, ReadsAndTurnsTheEndpointsMuteSwitch) {
+    FakeEndpoint endpoint({0.5f, 0.5f});
+    FakeDevice device(L"speakers", endpoint);
+    enumerator.defaultDevice = &device;
+    VolumeDevice volume(Use(enumerator), FakeWaveVolume());
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_TRUE(level.hasMute);
+    EXPECT_FALSE(level.muted);
+    for (const bool on : {true, false, true}) {
+        ASSERT_TRUE(volume.WriteMute(on));
+        EXPECT_EQ(endpoint.muted, on ? TRUE : FALSE);
+        ASSERT_TRUE(volume.Read(level));
+        EXPECT_EQ(level.muted, on);
+        EXPECT_EQ(level.word, Word(32768, 32768));
+    }
+    EXPECT_EQ(wave.calls, 0);
 }
 
 // One stereo device, and a window of the test's thread to watch it.
@@ -190,6 +214,12 @@ TEST_F(Win32VolumeWatch, PostsLevelAndDefaultDeviceNewsFromTheSystemsThreads) {
 
     endpoint.ChangeFromOutside(1, 0.25f);
     EXPECT_EQ(window.TakeVolumeNews(), 1);
+    // The same callback carries the mute switch (bMuted), turned elsewhere.
+    endpoint.MuteFromOutside(true);
+    EXPECT_EQ(window.TakeVolumeNews(), 1);
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_TRUE(level.muted);
 
     // Only the default the level is read from: output, console role.
     struct Change {

@@ -130,8 +130,8 @@ public:
 
     // Describes the sink: index, name, description, sample format, then its
     // channels (map, owner module, volumes) and the mute flag.
-    void Describe(std::uint32_t tag, const Body& channels, const char* name = "speakers") {
-        Reply(tag, Body().U32(kSink).Str(name).Str("Speakers").SampleFormat().Append(channels).Boolean(false));
+    void Describe(std::uint32_t tag, const Body& channels, const char* name = "speakers", bool muted = false) {
+        Reply(tag, Body().U32(kSink).Str(name).Str("Speakers").SampleFormat().Append(channels).Boolean(muted));
     }
     // A stereo sink with both channels at the volume.
     void Describe(std::uint32_t tag, std::uint32_t volume) { Describe(tag, Stereo(volume)); }

@@ -40,6 +40,42 @@ TEST(LevelCacheTest, KnownOnceHeardAndEveryVisibleChangeIsReported) {
     EXPECT_TRUE(cache.Learn("b", {Word(65535), true})) << "a level known again is news, even the same one";
 }
 
+// The mute switch is part of what the program shows: turned elsewhere it
+// is news, turned by the program it is not, and a step leaves it as it was.
+// Above 100 % so is the percentage, which the word cannot show.
+TEST(LevelCacheTest, MuteAndThePercentageAbove100AreNewsUnlessTheProgramMadeThem) {
+    LevelCache cache;
+    VolumeLevel level{Word(13107), false};
+    level.hasMute = true;
+    cache.Learn("a", level);
+    level.muted = true;
+    EXPECT_TRUE(cache.Learn("a", level)) << "muted elsewhere";
+
+    cache.WroteMute(false);
+    VolumeLevel read;
+    ASSERT_TRUE(cache.Read(read));
+    EXPECT_FALSE(read.muted);
+    level.muted = false;
+    EXPECT_FALSE(cache.Learn("a", level)) << "the echo of our own unmute";
+
+    cache.WroteMute(true);
+    cache.Wrote("a", Word(14417), {Word(14417), false});
+    ASSERT_TRUE(cache.Read(read));
+    EXPECT_TRUE(read.muted && read.hasMute) << "a step leaves the switch as it was";
+    VolumeLevel echo{Word(14417), false};
+    echo.hasMute = echo.muted = true;
+    EXPECT_FALSE(cache.Learn("a", echo));
+
+    VolumeLevel loud = echo;
+    loud.word = Word(65535);
+    loud.aboveFull = true;
+    loud.percent = 120;
+    EXPECT_TRUE(cache.Learn("a", loud));
+    loud.percent = 130;
+    EXPECT_TRUE(cache.Learn("a", loud)) << "120 % to 130 %: the same word";
+    EXPECT_FALSE(cache.Learn("a", loud));
+}
+
 // Two notches before the server has answered the first: the answer to the
 // query the first one's change event sent must not take the cache back.
 TEST(LevelCacheTest, AnswersToQueriesSentBeforeOurNewestWriteAreOld) {

@@ -210,6 +210,39 @@ TEST_F(MasterVolumeTest, OurOwnWriteAndItsEchoAreNoNewsToTheProgram) {
     EXPECT_EQ(level.word, 0x2000u | (0x2000u << 16));
 }
 
+// The switch goes to the described sink with the question of what it shows
+// after, in one write; the program sees it turned at once and is not told
+// of the echo.  With no sink known there is no switch to turn.
+TEST_F(MasterVolumeTest, TheMuteSwitchIsTurnedOnTheDefaultSinkAndItsEchoIsNoNews) {
+    EXPECT_FALSE(volume.WriteMute(true)) << "no server yet";
+    Serve(0x8000);
+    VolumeLevel level;
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_TRUE(level.hasMute);
+    EXPECT_FALSE(level.muted);
+
+    ASSERT_TRUE(volume.WriteMute(true));
+    const Request mute = server.Expect(kCommandSetSinkMute);
+    PacketReader body(mute.body.data(), mute.body.size());
+    std::uint32_t index = 0;
+    std::string name;
+    bool noName = false, muted = false;
+    ASSERT_TRUE(body.U32(index) && body.String(name, &noName) && body.Boolean(muted));
+    EXPECT_EQ(index, kSink);
+    EXPECT_TRUE(noName);
+    EXPECT_TRUE(muted);
+    const Request asked = server.Expect(kCommandGetSinkInfo);
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_TRUE(level.muted) << "seen at once, before the server answers";
+
+    server.Reply(mute.tag);
+    server.Event(kFacilitySink | kEventChange, kSink);
+    server.Describe(asked.tag, FakeServer::Stereo(0x8000), "speakers", true);
+    Pump();
+    EXPECT_FALSE(server.Next()) << "the echo's event asks nothing more";
+    EXPECT_EQ(changes, 1);
+}
+
 // Whatever the program has not written itself it is told of, once: a
 // level set elsewhere, a new default sink, and a server answer that
 // differs from the word written.
@@ -239,6 +272,12 @@ TEST(MasterVolumeChanges, WhatTheProgramDidNotWriteItselfIsToldOfOnce) {
              r.Step(0xFFFF);
              r.server.Expect(kCommandSetSinkVolume);
              r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, kVolumeNorm * 3 / 2);
+         }},
+        {"the sink muted elsewhere", false,
+         [](Rig& r) {
+             r.server.Event(kFacilitySink | kEventChange, kSink);
+             r.Pump();
+             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, FakeServer::Stereo(0x8000), "speakers", true);
          }},
         {"a mono sink takes the right half of the word we wrote", true,
          [](Rig& r) {

@@ -88,14 +88,16 @@ TEST(SinkWordTest, AboveFullOnlyWhereAChannelTheWordShowsIsAboveFull) {
         std::vector<std::uint32_t> values;
         std::uint32_t word;
         bool aboveFull;
+        std::uint32_t percent;  // of the right channel, or the loudest of a sink without a pair
     };
     const Case cases[] = {
-        {"both front channels at 100 %", &surround, {kNorm, kNorm, kNorm, kNorm}, 0xFFFFFFFF, false},
-        {"left above, right below", &surround, {kLoud, kHalf, kHalf, kHalf}, 0xFFFF | (32768u << 16), true},
-        {"right above", &surround, {kHalf, kLoud, kHalf, kHalf}, 32768 | (0xFFFFu << 16), true},
-        {"only a rear speaker above", &surround, {kHalf, kHalf, kLoud, kHalf}, 32768 | (32768u << 16), false},
-        {"mono above", &mono, {kLoud}, 0xFFFFFFFF, true},
-        {"one above full by a single unit", &mono, {kNorm + 1}, 0xFFFFFFFF, true},
+        {"both front channels at 100 %", &surround, {kNorm, kNorm, kNorm, kNorm}, 0xFFFFFFFF, false, 100},
+        {"left above, right below", &surround, {kLoud, kHalf, kHalf, kHalf}, 0xFFFF | (32768u << 16), true, 50},
+        {"right above", &surround, {kHalf, kLoud, kHalf, kHalf}, 32768 | (0xFFFFu << 16), true, 150},
+        {"only a rear speaker above", &surround, {kHalf, kHalf, kLoud, kHalf}, 32768 | (32768u << 16), false, 50},
+        {"mono above", &mono, {kLoud}, 0xFFFFFFFF, true, 150},
+        {"one above full by a single unit", &mono, {kNorm + 1}, 0xFFFFFFFF, true, 100},
+        {"the server's maximum", &mono, {0x7FFFFFFFu}, 0xFFFFFFFF, true, 3276800},
     };
     for (const Case& c : cases) {
         ChannelVolumes cv;
@@ -104,6 +106,7 @@ TEST(SinkWordTest, AboveFullOnlyWhereAChannelTheWordShowsIsAboveFull) {
         const VolumeLevel level = LevelFromVolume(cv, *c.map);
         EXPECT_EQ(level.word, c.word) << c.what;
         EXPECT_EQ(level.aboveFull, c.aboveFull) << c.what;
+        EXPECT_EQ(level.percent, c.percent) << c.what;
     }
 }
 
