@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace wendrel::plat::x11 {
@@ -10,6 +11,20 @@ namespace wendrel::plat::x11 {
 namespace {
 
 bool Usable(const Rect& r) { return r.left < r.right && r.top < r.bottom; }
+
+template <typename T>
+T At(const std::vector<std::uint8_t>& data, std::size_t offset) {
+    T v{};
+    std::memcpy(&v, data.data() + offset, sizeof v);
+    return v;
+}
+
+// A rectangle from a record's x, y (signed) and width, height (unsigned),
+// 16 bits each, at offset.
+Rect RectAt(const std::vector<std::uint8_t>& data, std::size_t offset) {
+    const std::int32_t x = At<std::int16_t>(data, offset), y = At<std::int16_t>(data, offset + 2);
+    return Rect{x, y, x + At<std::uint16_t>(data, offset + 4), y + At<std::uint16_t>(data, offset + 6)};
+}
 bool Holds(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // Squared distance from p to the rectangle, 0 inside it; 64-bit, as the
@@ -82,6 +97,30 @@ Rect WorkOn(Rect monitor, const std::optional<Rect>& work) {
     const Rect clipped{std::max(work->left, monitor.left), std::max(work->top, monitor.top),
                        std::min(work->right, monitor.right), std::min(work->bottom, monitor.bottom)};
     return Usable(clipped) ? clipped : monitor;
+}
+
+std::vector<Rect> RandrMonitorsFrom(const std::vector<std::uint8_t>& data, std::uint32_t count) {
+    constexpr std::size_t kRecord = 24;  // name, primary, automatic, outputs, x, y, width, height, size in mm
+    std::vector<Rect> out;
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < count && data.size() - at >= kRecord; ++i) {
+        const std::size_t outputs = At<std::uint16_t>(data, at + 6);
+        const Rect r = RectAt(data, at + 8);
+        if (Usable(r)) out.push_back(r);
+        if ((data.size() - at - kRecord) / 4 < outputs) break;
+        at += kRecord + 4 * outputs;
+    }
+    return out;
+}
+
+std::vector<Rect> XineramaHeadsFrom(const std::vector<std::uint8_t>& data, std::uint32_t count) {
+    constexpr std::size_t kRecord = 8;  // x, y, width, height
+    std::vector<Rect> out;
+    for (std::size_t i = 0; i < count && (i + 1) * kRecord <= data.size(); ++i) {
+        const Rect r = RectAt(data, i * kRecord);
+        if (Usable(r)) out.push_back(r);
+    }
+    return out;
 }
 
 }  // namespace wendrel::plat::x11

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,14 @@ namespace wendrel::plat::x11 {
 // or none of RandR's holds p (Xephyr with +xinerama shows one RandR monitor
 // and two heads).  The screen where neither says anything usable.
 Rect ChooseMonitor(Point p, const std::vector<Rect>& randr, const std::vector<Rect>& xinerama, Rect screen);
+
+// The monitors of a RandR GetMonitors reply's data (count records of 24
+// bytes, each followed by its outputs), and the heads of a Xinerama
+// QueryScreens reply's data (count records of 8 bytes), in our own byte
+// order, in which the server answers every client.  Records the data does
+// not hold are not made up; an empty monitor is left out.
+std::vector<Rect> RandrMonitorsFrom(const std::vector<std::uint8_t>& data, std::uint32_t count);
+std::vector<Rect> XineramaHeadsFrom(const std::vector<std::uint8_t>& data, std::uint32_t count);
 
 // The current desktop's entry of _NET_WORKAREA (items as Xlib gives them,
 // 32-bit values in longs); none where the property is short or empty.

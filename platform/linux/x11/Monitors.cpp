@@ -1,7 +1,7 @@
-// The monitor a point is on (see Monitors.h).  RandR and Xinerama are
-// loaded with dlopen at the first placement, not linked: a start with no
-// hover pays nothing for them, and a system without either library still
-// places on the whole screen.
+// The monitor a point is on (see Monitors.h).  RandR's monitors and
+// Xinerama's heads are asked for with their requests sent through Xlib
+// itself, not through libXrandr and libXinerama: loading those libraries
+// cost about 90 KiB of memory of our own for two requests.
 #include "platform/linux/x11/Monitors.h"
 
 #include "platform/linux/x11/DesktopDpi.h"
@@ -9,108 +9,108 @@
 #include "platform/linux/x11/XErrors.h"
 
 #include <X11/Xatom.h>
-#include <X11/extensions/Xinerama.h>
-#include <X11/extensions/Xrandr.h>
-#include <dlfcn.h>
+#include <X11/Xlibint.h>
+#include <X11/extensions/panoramiXproto.h>
+#include <X11/extensions/randrproto.h>
 
 #include <cstdlib>
-#include <type_traits>
 
 namespace wendrel::plat::x11 {
 
 namespace {
 
-struct RandrCalls {
-    decltype(&::XRRQueryExtension) queryExtension = nullptr;
-    decltype(&::XRRQueryVersion) queryVersion = nullptr;
-    decltype(&::XRRGetMonitors) getMonitors = nullptr;
-    decltype(&::XRRFreeMonitors) freeMonitors = nullptr;
-};
+// A reply longer than this (in 4-byte units) is read and dropped: no
+// layout of monitors comes near it.
+constexpr unsigned long kMaxReplyWords = 16 * 1024;
 
-struct XineramaCalls {
-    decltype(&::XineramaIsActive) isActive = nullptr;
-    decltype(&::XineramaQueryScreens) queryScreens = nullptr;
-};
+// The extension's major opcode, asked once: what a server has does not
+// change while it runs.  Zero where it has none.
+int Opcode(Display* d, const char* name) {
+    int opcode = 0, event = 0, error = 0;
+    return XQueryExtension(d, name, &opcode, &event, &error) ? opcode : 0;
+}
 
-// Resolves every named call, or none: a library missing one is closed.
-template <typename Calls, typename... Members>
-const Calls* Load(const char* file, std::pair<Members Calls::*, const char*>... calls) {
-    void* lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
-    static Calls loaded;
-    const bool all = ([&] {
-        loaded.*calls.first =
-            reinterpret_cast<std::remove_reference_t<decltype(loaded.*calls.first)>>(dlsym(lib, calls.second));
-        return loaded.*calls.first != nullptr;
-    }() && ...);
-    if (!all) {
-        dlclose(lib);  // no display has met it yet
-        return nullptr;
+// The reply's extra data after its 32 bytes, or nothing where there is
+// none, it is too long or the request failed.  Called with the display
+// locked, right after the request went out.
+bool ReadReply(Display* d, xReply* reply, std::vector<std::uint8_t>& extra) {
+    if (!_XReply(d, reply, 0, xFalse)) return false;
+    const unsigned long words = reply->generic.length;
+    if (words > kMaxReplyWords) {
+        _XEatDataWords(d, words);
+        return false;
     }
-    return &loaded;
+    extra.resize(words * 4);
+    if (words) _XRead(d, reinterpret_cast<char*>(extra.data()), static_cast<long>(words * 4));
+    return true;
 }
 
-// Loaded at the first need and kept for the life of the process: these
-// libraries hook the closing of each display they have spoken on.  Null
-// where the library or one of its calls is missing; not tried again.
-const RandrCalls* LoadRandr() {
-    static const RandrCalls* calls = Load<RandrCalls>(
-        "libXrandr.so.2", std::pair{&RandrCalls::queryExtension, "XRRQueryExtension"},
-        std::pair{&RandrCalls::queryVersion, "XRRQueryVersion"}, std::pair{&RandrCalls::getMonitors, "XRRGetMonitors"},
-        std::pair{&RandrCalls::freeMonitors, "XRRFreeMonitors"});
-    return calls;
+// (Xlib's request macros name the display dpy.)
+
+// Whether the server speaks RandR 1.5, which brought monitors.  The client
+// must say which version it speaks before it asks anything else.
+bool SpeaksRandr15(Display* dpy, int opcode) {
+    LockDisplay(dpy);
+    xRRQueryVersionReq* req = nullptr;
+    GetReq(RRQueryVersion, req);
+    req->reqType = static_cast<CARD8>(opcode);
+    req->randrReqType = X_RRQueryVersion;
+    req->majorVersion = 1;
+    req->minorVersion = 5;
+    xRRQueryVersionReply rep{};
+    const bool ok = _XReply(dpy, reinterpret_cast<xReply*>(&rep), 0, xTrue);
+    UnlockDisplay(dpy);
+    SyncHandle();
+    return ok && (rep.majorVersion > 1 || (rep.majorVersion == 1 && rep.minorVersion >= 5));
 }
 
-const XineramaCalls* LoadXinerama() {
-    static const XineramaCalls* calls =
-        Load<XineramaCalls>("libXinerama.so.1", std::pair{&XineramaCalls::isActive, "XineramaIsActive"},
-                            std::pair{&XineramaCalls::queryScreens, "XineramaQueryScreens"});
-    return calls;
-}
-
-// RandR's monitors, where the server speaks RandR 1.5 (an older one would
-// refuse the request).  Whether it does is asked once: the extension a
-// server has does not change while it runs.
 std::vector<Rect> RandrMonitors(const Connection& x) {
-    const RandrCalls* rr = LoadRandr();
-    if (!rr) return {};
-    Display* d = x.display();
-    static const bool speaks15 = [&] {
-        int event = 0, error = 0, major = 0, minor = 0;
-        return rr->queryExtension(d, &event, &error) && rr->queryVersion(d, &major, &minor) &&
-               (major > 1 || (major == 1 && minor >= 5));
-    }();
+    Display* dpy = x.display();
+    static const int opcode = Opcode(dpy, "RANDR");
+    static const bool speaks15 = opcode && SpeaksRandr15(dpy, opcode);
     if (!speaks15) return {};
-    std::vector<Rect> out;
-    const ErrorTrap trap(d);
-    int count = 0;
-    XRRMonitorInfo* monitors = rr->getMonitors(d, x.root(), True, &count);
-    for (int i = 0; monitors && i < count; ++i) {
-        const XRRMonitorInfo& m = monitors[i];
-        out.push_back(Rect{m.x, m.y, m.x + m.width, m.y + m.height});
-    }
-    if (monitors) rr->freeMonitors(monitors);
-    if (trap.Failed()) return {};
-    return out;
+    const ErrorTrap trap(dpy);
+    LockDisplay(dpy);
+    xRRGetMonitorsReq* req = nullptr;
+    GetReq(RRGetMonitors, req);
+    req->reqType = static_cast<CARD8>(opcode);
+    req->randrReqType = X_RRGetMonitors;
+    req->window = static_cast<CARD32>(x.root());
+    req->get_active = xTrue;
+    xRRGetMonitorsReply rep{};
+    std::vector<std::uint8_t> extra;
+    const bool ok = ReadReply(dpy, reinterpret_cast<xReply*>(&rep), extra);
+    UnlockDisplay(dpy);
+    SyncHandle();
+    if (!ok || trap.Failed()) return {};
+    return RandrMonitorsFrom(extra, rep.nmonitors);
 }
 
 std::vector<Rect> XineramaHeads(const Connection& x) {
-    const XineramaCalls* xi = LoadXinerama();
-    if (!xi) return {};
-    Display* d = x.display();
-    const ErrorTrap trap(d);
-    std::vector<Rect> out;
-    if (xi->isActive(d)) {
-        int count = 0;
-        XineramaScreenInfo* heads = xi->queryScreens(d, &count);
-        for (int i = 0; heads && i < count; ++i) {
-            const XineramaScreenInfo& h = heads[i];
-            out.push_back(Rect{h.x_org, h.y_org, h.x_org + h.width, h.y_org + h.height});
-        }
-        if (heads) XFree(heads);
+    Display* dpy = x.display();
+    static const int opcode = Opcode(dpy, "XINERAMA");
+    if (!opcode) return {};
+    const ErrorTrap trap(dpy);
+    LockDisplay(dpy);
+    xXineramaIsActiveReq* active = nullptr;
+    GetReq(XineramaIsActive, active);
+    active->reqType = static_cast<CARD8>(opcode);
+    active->panoramiXReqType = X_XineramaIsActive;
+    xXineramaIsActiveReply isActive{};
+    bool ok = _XReply(dpy, reinterpret_cast<xReply*>(&isActive), 0, xTrue) && isActive.state;
+    xXineramaQueryScreensReply rep{};
+    std::vector<std::uint8_t> extra;
+    if (ok) {
+        xXineramaQueryScreensReq* req = nullptr;
+        GetReq(XineramaQueryScreens, req);
+        req->reqType = static_cast<CARD8>(opcode);
+        req->panoramiXReqType = X_XineramaQueryScreens;
+        ok = ReadReply(dpy, reinterpret_cast<xReply*>(&rep), extra);
     }
-    if (trap.Failed()) return {};
-    return out;
+    UnlockDisplay(dpy);
+    SyncHandle();
+    if (!ok || trap.Failed()) return {};
+    return XineramaHeadsFrom(extra, rep.number);
 }
 
 }  // namespace

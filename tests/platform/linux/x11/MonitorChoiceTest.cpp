@@ -54,3 +54,56 @@ TEST(MonitorChoiceTest, WorkAreaIsTheCurrentDesktopsCutToTheMonitor) {
 
 }  // namespace
 }  // namespace wendrel::plat::x11
+
+namespace wendrel::plat::x11 {
+
+namespace {
+
+// Reply data as the server sends it, in our own byte order.
+struct ReplyData {
+    std::vector<std::uint8_t> bytes;
+    template <typename T>
+    ReplyData& Put(T v) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof v);
+        return *this;
+    }
+    // A RandR monitor record and its outputs.
+    ReplyData& Monitor(std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h, std::uint16_t outputs) {
+        Put<std::uint32_t>(0x1234).Put<std::uint8_t>(1).Put<std::uint8_t>(1).Put(outputs);
+        Put(x).Put(y).Put(w).Put(h).Put<std::uint32_t>(300).Put<std::uint32_t>(200);
+        for (std::uint16_t i = 0; i < outputs; ++i) Put<std::uint32_t>(0x60 + i);
+        return *this;
+    }
+    ReplyData& Head(std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h) {
+        return Put(x).Put(y).Put(w).Put(h);
+    }
+};
+
+}  // namespace
+
+TEST(MonitorChoiceTest, MonitorsAndHeadsAreReadFromTheRepliesAsFarAsTheyGo) {
+    ReplyData two;
+    two.Monitor(0, 0, 800, 600, 2).Monitor(-1024, 0, 1024, 768, 1);
+    EXPECT_EQ(RandrMonitorsFrom(two.bytes, 2), (std::vector<Rect>{{0, 0, 800, 600}, {-1024, 0, 0, 768}}));
+    // A count larger than the data, or data cut inside a record or its
+    // outputs, gives the records that are whole.
+    EXPECT_EQ(RandrMonitorsFrom(two.bytes, 9).size(), 2u);
+    EXPECT_EQ(RandrMonitorsFrom({two.bytes.begin(), two.bytes.end() - 4}, 2).size(), 2u);
+    EXPECT_EQ(RandrMonitorsFrom({two.bytes.begin(), two.bytes.begin() + 30}, 2).size(), 1u);
+    ReplyData lying;
+    lying.Monitor(0, 0, 800, 600, 0xFFFF);  // says it has outputs it does not carry
+    EXPECT_EQ(RandrMonitorsFrom(lying.bytes, 3).size(), 1u);
+    ReplyData empty;
+    empty.Monitor(10, 10, 0, 600, 0).Monitor(0, 0, 640, 480, 0);
+    EXPECT_EQ(RandrMonitorsFrom(empty.bytes, 2), (std::vector<Rect>{{0, 0, 640, 480}}));
+    EXPECT_TRUE(RandrMonitorsFrom({}, 4).empty());
+
+    ReplyData heads;
+    heads.Head(0, 0, 800, 600).Head(800, 0, 800, 600).Head(0, 0, 0, 0);
+    EXPECT_EQ(XineramaHeadsFrom(heads.bytes, 3), (std::vector<Rect>{{0, 0, 800, 600}, {800, 0, 1600, 600}}));
+    EXPECT_EQ(XineramaHeadsFrom(heads.bytes, 1).size(), 1u);
+    EXPECT_EQ(XineramaHeadsFrom({heads.bytes.begin(), heads.bytes.begin() + 12}, 3).size(), 1u);
+}
+
+}  // namespace wendrel::plat::x11
