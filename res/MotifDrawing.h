@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "DrawMath.h"
+
 #include "SpeakerDrawing.h"
 
 namespace wendrel::motif {
@@ -37,7 +39,7 @@ inline double sdPolygon(V2 p, const V2* poly, std::size_t count) {
         const V2 a = poly[j], b = poly[i];
         const double ex = b.x - a.x, ey = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
         const double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-        d = std::min(d, std::hypot(wx - ex * t, wy - ey * t));
+        d = std::min(d, drawmath::Hypot(wx - ex * t, wy - ey * t));
         if (((a.y > p.y) != (b.y > p.y)) && p.x < a.x + (p.y - a.y) * ex / ey) inside = !inside;
     }
     return inside ? -d : d;
@@ -46,16 +48,16 @@ inline double sdPolygon(V2 p, const V2* poly, std::size_t count) {
 inline double sdRoundRect(V2 p, double x0, double y0, double x1, double y1, double r) {
     const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     const double qx = std::abs(p.x - cx) - ((x1 - x0) / 2 - r), qy = std::abs(p.y - cy) - ((y1 - y0) / 2 - r);
-    return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
+    return drawmath::Hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - r;
 }
 
 // A stroke along the arc of radius r around c, from -half to +half radians
 // about the +x axis, with round ends.
 inline double sdArc(V2 p, V2 c, double r, double half, double width) {
     const double dx = p.x - c.x, dy = p.y - c.y;
-    if (std::abs(std::atan2(dy, dx)) <= half) return std::abs(std::hypot(dx, dy) - r) - width / 2;
-    const double ex = c.x + r * std::cos(half), ey = std::sin(half) * r;
-    const double d1 = std::hypot(p.x - ex, p.y - (c.y - ey)), d2 = std::hypot(p.x - ex, p.y - (c.y + ey));
+    if (drawmath::WithinAngle(dx, dy, half)) return std::abs(drawmath::Hypot(dx, dy) - r) - width / 2;
+    const double ex = c.x + r * drawmath::Cos(half), ey = drawmath::Sin(half) * r;
+    const double d1 = drawmath::Hypot(p.x - ex, p.y - (c.y - ey)), d2 = drawmath::Hypot(p.x - ex, p.y - (c.y + ey));
     return std::min(d1, d2) - width / 2;
 }
 
@@ -78,8 +80,9 @@ inline Colour motifSample(V2 p, double ow) {
     const Rgb outlineColour{24, 24, 56};
     const auto mix = [](Rgb a, Rgb b, double t) {
         t = std::clamp(t, 0.0, 1.0);
-        return Rgb{std::uint8_t(std::lround(a.r + (b.r - a.r) * t)), std::uint8_t(std::lround(a.g + (b.g - a.g) * t)),
-                   std::uint8_t(std::lround(a.b + (b.b - a.b) * t))};
+        return Rgb{std::uint8_t(drawmath::Lround(a.r + (b.r - a.r) * t)),
+                   std::uint8_t(drawmath::Lround(a.g + (b.g - a.g) * t)),
+                   std::uint8_t(drawmath::Lround(a.b + (b.b - a.b) * t))};
     };
     // Magnet: a blue-violet cylinder lit from above.
     {
@@ -99,7 +102,7 @@ inline Colour motifSample(V2 p, double ow) {
     // Its rim, seen edge-on: a narrow dark ellipse at the mouth.
     {
         const double dx = (p.x - 8.0) / 1.3, dy = (p.y - 8.0) / 6.5;
-        const double d = (std::hypot(dx, dy) - 1.0) * 1.3;
+        const double d = (drawmath::Hypot(dx, dy) - 1.0) * 1.3;
         layer(d, outlineColour, mix(Rgb{128, 128, 140}, Rgb{72, 72, 86}, (p.y - 1.5) / 13.0));
     }
     // Sound waves.
@@ -133,11 +136,11 @@ inline std::vector<Rgba> renderMotif(int n, int ss = 0) {
                     r += c.r, g += c.g, b += c.b, a += c.a;
                 }
             Rgba& o = out[std::size_t(y) * std::size_t(n) + std::size_t(x)];
-            o.a = std::uint8_t(std::lround(a / (ss * ss) * 255.0));
+            o.a = std::uint8_t(drawmath::Lround(a / (ss * ss) * 255.0));
             if (a > 0) {
-                o.r = std::uint8_t(std::clamp(std::lround(r / a), 0L, 255L));
-                o.g = std::uint8_t(std::clamp(std::lround(g / a), 0L, 255L));
-                o.b = std::uint8_t(std::clamp(std::lround(b / a), 0L, 255L));
+                o.r = std::uint8_t(std::clamp(drawmath::Lround(r / a), 0L, 255L));
+                o.g = std::uint8_t(std::clamp(drawmath::Lround(g / a), 0L, 255L));
+                o.b = std::uint8_t(std::clamp(drawmath::Lround(b / a), 0L, 255L));
             }
         }
     return out;

@@ -11,6 +11,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "DrawMath.h"
+
 namespace wendrel::skin {
 
 struct Rgb {
@@ -33,7 +35,7 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr int kGreyMin = 51;
 constexpr int kGreyMax = 239;
 
-inline int clampInt(double v, int lo, int hi) { return std::clamp(int(std::lround(v)), lo, hi); }
+inline int clampInt(double v, int lo, int hi) { return std::clamp(int(drawmath::Lround(v)), lo, hi); }
 
 // Which part of the loudspeaker a point shows, and its shading: `v` is a grey
 // level for the neutral parts and a 0..1 position on the blue-violet ramp for
@@ -59,9 +61,9 @@ constexpr double kShadowCx = 12.4, kShadowCy = 13.9, kShadowR = 4.3;
 // radii: below 1 inside.
 inline double ellipseDistance(double px, double py, double cx, double cy, double rx, double ry, double lean) {
     const double dx = px - cx, dy = py - cy;
-    const double c = std::cos(lean), s = std::sin(lean);
+    const double c = drawmath::Cos(lean), s = drawmath::Sin(lean);
     const double u = dx * c + dy * s, v = -dx * s + dy * c;
-    return std::sqrt((u / rx) * (u / rx) + (v / ry) * (v / ry));
+    return drawmath::Sqrt((u / rx) * (u / rx) + (v / ry) * (v / ry));
 }
 
 inline double rimEllipse(double px, double py) {
@@ -88,28 +90,28 @@ inline Shade shadeSpeaker(double px, double py) {
         // the centre (inner lip) to facing away (outer edge); it is bright where
         // that surface faces the light.
         const double dx = px - kRimCx, dy = py - kRimCy;
-        const double len = std::max(1e-9, std::hypot(dx, dy));
+        const double len = std::max(1e-9, drawmath::Hypot(dx, dy));
         const double outward = (dx * lx + dy * ly) / len;               // +1 on the upper-left side
         const double across = std::clamp((e - 0.78) / 0.24, 0.0, 1.0);  // 0 inner lip .. 1 outer edge
         const double normal = (across - 0.45) * 2.0;                    // -0.9 inner .. +1.1 outer
         return {Part::Rim, 78.0 + 36.0 * outward * normal - 10.0 * across};
     }
     const double ddx = px - kDomeCx, ddy = py - kDomeCy;
-    const double dd = std::hypot(ddx, ddy) / kDomeR;
+    const double dd = drawmath::Hypot(ddx, ddy) / kDomeR;
     if (dd < 1.0) {
-        const double nz = std::sqrt(std::max(0.0, 1.0 - dd * dd));
+        const double nz = drawmath::Sqrt(std::max(0.0, 1.0 - dd * dd));
         const double nx = ddx / kDomeR, ny = ddy / kDomeR;
         const double lit = -(nx * lx + ny * ly) * 0.8 + nz * 0.4;
         return {Part::Dome, 205.0 + 42.0 * lit};
     }
-    if (std::hypot(px - kShadowCx, py - kShadowCy) < kShadowR) {
+    if (drawmath::Hypot(px - kShadowCx, py - kShadowCy) < kShadowR) {
         const double t = (py - kDomeCy) / (kShadowCy + kShadowR - kDomeCy);  // 0 upper .. 1 lower tip
         return {Part::Crescent, std::clamp(0.55 - 0.45 * t + 0.04 * (kDomeCx - px), 0.0, 1.0)};
     }
     // Cone: a hollow.  The wall under the rim's upper-left edge lies in its
     // shadow; the lower-right wall faces the light.
     const double dx = px - kDomeCx, dy = py - kDomeCy;
-    const double len = std::max(1e-9, std::hypot(dx, dy));
+    const double len = std::max(1e-9, drawmath::Hypot(dx, dy));
     const double towardsLight = -(dx * lx + dy * ly) / len;      // +1 on the lower-right wall
     const double depth = std::clamp((e - 0.2) / 0.6, 0.0, 1.0);  // 0 near the apex .. 1 at the lip
     // A soft groove where the cone meets the dome's upper edge sets the dome off.
@@ -122,9 +124,9 @@ inline Shade shadeSpeaker(double px, double py) {
 // green stay equal, blue leads.
 // Sixteen steps are plenty for 70 pixels and leave the palette to the greys.
 inline Rgb blueRamp(double t) {
-    t = std::round(std::clamp(t, 0.0, 1.0) * 16.0) / 16.0;
+    t = drawmath::Round(std::clamp(t, 0.0, 1.0) * 16.0) / 16.0;
     const double rg = 46.0 + 180.0 * t * t;
-    const double b = 140.0 + 112.0 * std::sqrt(t);
+    const double b = 140.0 + 112.0 * drawmath::Sqrt(t);
     const int c = clampInt(rg, 0, 254);
     return Rgb{std::uint8_t(c), std::uint8_t(c), std::uint8_t(std::clamp(clampInt(b, 0, 255), c + 1, 255))};
 }

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+// The committed pictures are drawn with the C maths library, byte for byte.
+#define WENDREL_DRAW_WITH_LIBM
 #include "MotifDrawing.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
