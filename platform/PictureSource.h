@@ -26,13 +26,16 @@ public:
     // The picture at size x size, 0xAARRGGBB row by row with straight
     // alpha; empty for a size outside 1..kMaxSide or one the source cannot
     // draw.  Each size is drawn once and kept: trays ask again at every
-    // exposure and every change of DPI.
-    std::vector<std::uint32_t> Pixels(std::int32_t size) const {
+    // exposure and every change of DPI.  A caller that keeps the picture
+    // itself (the item keeps its six, in the form it sends them) asks not
+    // to keep it here as well.
+    std::vector<std::uint32_t> Pixels(std::int32_t size, bool keep = true) const {
         if (size < 1 || size > kMaxSide) return {};
         for (const auto& [side, pixels] : drawn_)
             if (side == size) return pixels;
         std::vector<std::uint32_t> pixels = Draw(size);
         if (pixels.size() != static_cast<std::size_t>(size) * static_cast<std::size_t>(size)) return {};
+        if (!keep) return pixels;
         // A few sizes are ever in use at once (a tray's slot, the item's
         // list); a flood of sizes from a misbehaving tray keeps no more.
         if (drawn_.size() >= kKept) drawn_.erase(drawn_.begin());
@@ -52,8 +55,8 @@ private:
 // The icon's picture at size x size: its source's drawing for that size;
 // without a source, its one picture where that is the size asked for.
 // Empty where there is no such picture.
-inline std::vector<std::uint32_t> IconPixels(const IconImage& icon, std::int32_t size) {
-    if (icon.source) return icon.source->Pixels(size);
+inline std::vector<std::uint32_t> IconPixels(const IconImage& icon, std::int32_t size, bool keep = true) {
+    if (icon.source) return icon.source->Pixels(size, keep);
     if (size < 1 || icon.width != size || icon.height != size ||
         icon.argb.size() != static_cast<std::size_t>(size) * static_cast<std::size_t>(size))
         return {};

@@ -10,7 +10,7 @@ namespace wendrel::plat::sni {
 std::vector<StatusPixmap> StatusPixmapsOf(const IconImage& icon) {
     std::vector<StatusPixmap> out;
     for (const std::int32_t size : kStatusPixmapSizes) {
-        const std::vector<std::uint32_t> pixels = IconPixels(icon, size);
+        const std::vector<std::uint32_t> pixels = IconPixels(icon, size, false);  // kept below, as sent
         if (pixels.empty()) continue;
         StatusPixmap p{size, size, {}};
         p.argb.reserve(pixels.size() * 4);

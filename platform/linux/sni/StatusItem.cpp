@@ -4,6 +4,7 @@
 // but acts only while it does.
 #include "platform/linux/sni/StatusItem.h"
 
+#include "platform/PictureSource.h"
 #include "platform/linux/sni/DBusLib.h"
 #include "platform/linux/sni/DBusObject.h"
 #include "platform/linux/sni/Pixmaps.h"
@@ -67,6 +68,7 @@ struct StatusItem::Impl {
     bool dead = false;
     std::string tipTitle, tipText;
     std::vector<StatusPixmap> pixmaps;
+    std::shared_ptr<const PictureSource> pixmapSource;  // what they were drawn from
     StatusMenu menu;
     DBusObject object;
     // Last, so that it closes first: no call can reach the objects above
@@ -283,7 +285,10 @@ void StatusItem::SetTip(const std::string& title, const std::string& text) {
 
 void StatusItem::SetIcon(const IconImage& icon) {
     Impl& i = *impl_;
+    // The same source draws the same pictures: nothing to draw again.
+    if (icon.source && icon.source == i.pixmapSource) return;
     std::vector<StatusPixmap> pixmaps = StatusPixmapsOf(icon);
+    i.pixmapSource = icon.source;
     if (pixmaps == i.pixmaps) return;
     i.pixmaps = std::move(pixmaps);
     if (i.shown) i.bus->Send(i.d.dbus_message_new_signal(kItemPath, kItemInterface, "NewIcon"));
