@@ -70,6 +70,9 @@ public:
     // Shows the switch on the bar, and the level and the switch in the
     // tip; the bar's position must be shown first, as the tip reads it.
     void ShowMuteAndTip();
+    // Shows the switch in the icon's picture: the muted picture while the
+    // device is muted, sent to the tray only when the switch flips.
+    void ShowMuteInIcon();
     // A tray host's scroll: its notches move a level in memory, read from
     // the device once at the burst's first notch, and one commit a little
     // later writes it once and shows it once.  A host may call far faster
@@ -113,6 +116,7 @@ private:
     std::uint32_t tipPercent_ = 0;
     bool tipMuted_ = false;
     plat::TrayTip tip_;
+    bool iconMuted_ = false;  // the icon shows the muted picture
 };
 
 // State shared by the handlers, kept at unit level.

@@ -61,6 +61,13 @@ inline double sdArc(V2 p, V2 c, double r, double half, double width) {
     return std::min(d1, d2) - width / 2;
 }
 
+// A stroke along the segment from a to b, with round ends.
+inline double sdSegment(V2 p, V2 a, V2 b, double width) {
+    const double ex = b.x - a.x, ey = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+    const double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    return drawmath::Hypot(wx - ex * t, wy - ey * t) - width / 2;
+}
+
 struct Colour {
     double r = 0, g = 0, b = 0, a = 0;  // premultiplied
 };
@@ -70,8 +77,9 @@ inline Colour over(Colour dst, double r, double g, double b, double a) {
 }
 
 // The motif at a point of the 16-unit grid, one sample: the colour and
-// whether it is covered.  `ow` is the outline width in grid units.
-inline Colour motifSample(V2 p, double ow) {
+// whether it is covered.  `ow` is the outline width in grid units.  Muted,
+// a red cross stands where the sound waves were.
+inline Colour motifSample(V2 p, double ow, bool muted = false) {
     Colour c;
     const auto layer = [&](double d, Rgb line, Rgb fill) {
         if (d < ow / 2) c = over(c, line.r, line.g, line.b, 1.0);
@@ -105,6 +113,16 @@ inline Colour motifSample(V2 p, double ow) {
         const double d = (drawmath::Hypot(dx, dy) - 1.0) * 1.3;
         layer(d, outlineColour, mix(Rgb{128, 128, 140}, Rgb{72, 72, 86}, (p.y - 1.5) / 13.0));
     }
+    if (muted) {
+        // Between the cone's mouth and the picture's edge with its outline
+        // at every size, which keeps its edge on a red or a dark panel.
+        const V2 m{12.0, 8.0};
+        constexpr double arm = 2.3, width = 1.6;
+        const double d = std::min(sdSegment(p, V2{m.x - arm, m.y - arm}, V2{m.x + arm, m.y + arm}, width),
+                                  sdSegment(p, V2{m.x - arm, m.y + arm}, V2{m.x + arm, m.y - arm}, width));
+        layer(d - ow / 2, outlineColour, Rgb{220, 32, 32});
+        return c;
+    }
     // Sound waves.
     const Rgb wave{96, 112, 244};
     for (double r : {3.4, 6.2}) {
@@ -120,8 +138,8 @@ inline Colour motifSample(V2 p, double ow) {
 // samples a pixel: the shipped icons take 8 x 8 up to 64 px.  4 x 4 smooth
 // an edge well enough for a tray and cost a quarter of the time, which the
 // program spends while it starts: the item's six sizes take about 70 ms at
-// 8 x 8 on a slow machine.
-inline std::vector<Rgba> renderMotif(int n, int ss = 0) {
+// 8 x 8 on a slow machine.  Muted: the cross in place of the waves.
+inline std::vector<Rgba> renderMotif(int n, int ss = 0, bool muted = false) {
     if (ss <= 0) ss = n <= 64 ? 8 : 4;
     const double unit = 16.0 / n;
     const double ow = std::max(1.0, n / 22.0) * unit;
@@ -132,7 +150,7 @@ inline std::vector<Rgba> renderMotif(int n, int ss = 0) {
             for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
                     const V2 p{(x + (sx + 0.5) / ss) * unit, (y + (sy + 0.5) / ss) * unit};
-                    const Colour c = motifSample(p, ow);
+                    const Colour c = motifSample(p, ow, muted);
                     r += c.r, g += c.g, b += c.b, a += c.a;
                 }
             Rgba& o = out[std::size_t(y) * std::size_t(n) + std::size_t(x)];

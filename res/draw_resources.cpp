@@ -25,6 +25,7 @@
 // The committed pictures are drawn with the C maths library, byte for byte.
 #define WENDREL_DRAW_WITH_LIBM
 #include "MotifDrawing.h"
+#include "TrayIconArt.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -424,44 +425,16 @@ void checkSkin(const Image& img) {
 
 constexpr Rgb kMagenta{255, 0, 255};  // transparent in the tray icon picture
 
-// The tray icon is drawn pixel by pixel: at 16 pixels a smooth drawing
-// turns to mush.  At every other size a tray shows it at, the program draws
-// the motif for that size (MotifDrawing.h).
-Image drawTrayIcon() {
-    static const char* const rows[16] = {
-        "................",  //
-        ".......K........",  //
-        "......KK...W....",  //
-        ".....KLK....W...",  //
-        "....KLLK.....W..",  //
-        "KKKKLLLK.W...W..",  //
-        "KHHKLLCK..W...W.",  //
-        "KMMKLCCK..W...W.",  //
-        "KMMKCCCK..W...W.",  //
-        "KmmKCCdK..W...W.",  //
-        "KKKKCddK.W...W..",  //
-        "....KddK.....W..",  //
-        ".....KdK....W...",  //
-        "......KK...W....",  //
-        ".......K........",  //
-        "................",  //
-    };
-    Image img(16, 16, kMagenta);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
+// The tray icon is drawn pixel by pixel (TrayIconArt.h): at 16 pixels a
+// smooth drawing turns to mush.  At every other size a tray shows it at, the
+// program draws the motif for that size (MotifDrawing.h).
+Image drawTrayIcon(const char* const (&rows)[wendrel::trayart::kSize]) {
+    using wendrel::trayart::kSize;
+    Image img(kSize, kSize, kMagenta);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
             Rgb c = kMagenta;
-            switch (rows[y][x]) {
-            case 'K': c = {24, 24, 56}; break;     // outline
-            case 'H': c = {214, 214, 252}; break;  // highlight on the magnet
-            case 'M': c = {88, 88, 214}; break;    // magnet
-            case 'm': c = {52, 52, 150}; break;    // magnet, underside
-            case 'L': c = {238, 238, 240}; break;  // cone, lit
-            case 'C': c = {200, 200, 206}; break;  // cone
-            case 'd': c = {150, 150, 160}; break;  // cone, shaded
-            case 'W': c = {96, 112, 244}; break;   // sound waves
-            case '.': break;
-            default: fail("unknown pixel in the tray icon");
-            }
+            if (rows[y][x] != '.' && !wendrel::trayart::ColourOf(rows[y][x], c)) fail("unknown pixel in the tray icon");
             img.at(x, y) = c;
         }
     return img;
@@ -506,7 +479,7 @@ int main(int argc, char** argv) {
     checkSkin(skin);
     writeFile(dir / "skin.bmp", bmp24(skin));
 
-    const Image tray = drawTrayIcon();
+    const Image tray = drawTrayIcon(wendrel::trayart::kSpeaker);
     writeFile(dir / "trayicon.bmp", bmp8(tray));
     writeFile(dir / "trayicon.ico", ico8(tray, kMagenta));
 

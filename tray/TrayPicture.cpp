@@ -3,6 +3,7 @@
 
 #include "res/MotifDrawing.h"
 #include "res/Resources.h"
+#include "res/TrayIconArt.h"
 #include "ui/ImageCodec.h"
 
 #include <cstddef>
@@ -14,13 +15,35 @@ namespace wendrel {
 namespace {
 
 // The size the pixel art was drawn for: a smooth drawing turns to mush there.
-constexpr std::int32_t kPixelArtSize = 16;
+constexpr std::int32_t kPixelArtSize = trayart::kSize;
 constexpr std::uint32_t kMagenta = 0xFF00FFu;  // the pixel art's transparent pixels
 
+std::uint32_t Argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
+           static_cast<std::uint32_t>(g) << 8 | b;
+}
+
+// The muted pixel art, from its rows: only the normal one is shipped as a
+// bitmap, which the Windows resources carry too.
+std::vector<std::uint32_t> MutedPixelArt() {
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(kPixelArtSize * kPixelArtSize), 0);
+    for (int y = 0; y < kPixelArtSize; ++y)
+        for (int x = 0; x < kPixelArtSize; ++x) {
+            skin::Rgb c;
+            if (trayart::ColourOf(trayart::kMutedSpeaker[y][x], c))
+                argb[static_cast<std::size_t>(y * kPixelArtSize + x)] = Argb(255, c.r, c.g, c.b);
+        }
+    return argb;
+}
+
 class TrayPictureSource final : public plat::PictureSource {
+public:
+    explicit TrayPictureSource(bool muted) : muted_(muted) {}
+
 protected:
     std::vector<std::uint32_t> Draw(std::int32_t size) const override {
         if (size == kPixelArtSize) {
+            if (muted_) return MutedPixelArt();
             try {
                 return ui::KeyedToArgb(ui::DecodeBmp(wendrel_trayicon_bmp, wendrel_trayicon_bmp_size), kMagenta);
             } catch (const ui::ImageError&) {
@@ -29,19 +52,22 @@ protected:
         }
         // 4 x 4 samples a pixel: a quarter of the shipped icons' time, and
         // the item draws six sizes while the program starts.
-        const std::vector<motif::Rgba> drawn = motif::renderMotif(size, 4);
+        const std::vector<motif::Rgba> drawn = motif::renderMotif(size, 4, muted_);
         std::vector<std::uint32_t> argb(drawn.size());
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            const motif::Rgba p = drawn[i];
-            argb[i] = static_cast<std::uint32_t>(p.a) << 24 | static_cast<std::uint32_t>(p.r) << 16 |
-                      static_cast<std::uint32_t>(p.g) << 8 | p.b;
-        }
+        for (std::size_t i = 0; i < drawn.size(); ++i) argb[i] = Argb(drawn[i].a, drawn[i].r, drawn[i].g, drawn[i].b);
         return argb;
     }
+
+private:
+    bool muted_;
 };
 
 }  // namespace
 
-std::shared_ptr<const plat::PictureSource> TrayPicture() { return std::make_shared<const TrayPictureSource>(); }
+std::shared_ptr<const plat::PictureSource> TrayPicture(bool muted) {
+    static const std::shared_ptr<const plat::PictureSource> normal = std::make_shared<const TrayPictureSource>(false);
+    static const std::shared_ptr<const plat::PictureSource> mutedLook = std::make_shared<const TrayPictureSource>(true);
+    return muted ? mutedLook : normal;
+}
 
 }  // namespace wendrel

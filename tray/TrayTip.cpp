@@ -22,6 +22,7 @@ void LevelTip(std::uint32_t percent, bool muted, plat::TrayTip& out) {
 
 void TWendrelForm::ShowMuteAndTip() {
     RLed1->SetMuted(DeviceMuted());
+    ShowMuteInIcon();
     // Up to 100 % the bar's own percentage, so that the tip and the bar
     // agree; above it the device's, which the word cannot hold.
     const std::uint32_t barPercent = static_cast<std::uint32_t>(RLed1->Percent());

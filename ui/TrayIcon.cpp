@@ -26,6 +26,12 @@ void TIcon::LoadFromSource(std::shared_ptr<const plat::PictureSource> source, co
     image_.source = std::move(source);
 }
 
+bool TIcon::SamePicture(const TIcon& other) const {
+    if (image_.source || other.image_.source) return image_.source == other.image_.source;
+    return image_.width == other.image_.width && image_.height == other.image_.height &&
+           image_.argb == other.image_.argb;
+}
+
 TRxTrayIcon::TRxTrayIcon(TComponent* owner) : TComponent(owner) { window_ = Application->CreateUtilityWindow(this); }
 
 TRxTrayIcon::~TRxTrayIcon() {
@@ -43,6 +49,13 @@ void TRxTrayIcon::SetHint(const std::string& hint, const std::string& hostTitle,
     // Only the tip: a picture drawn and sent again at every step would cost
     // each notch more than the step itself.
     if (added_) Application->Platform().TraySetTip(window_, kIconId, tip_);
+}
+
+void TRxTrayIcon::SetIcon(const TIcon& icon) {
+    if (Icon.SamePicture(icon)) return;
+    Icon = icon;
+    // Not shown now (inactive, or the shell away): the next add shows it.
+    if (added_) Application->Platform().TrayModify(window_, kIconId, Icon.Image(), Tip());
 }
 
 void TRxTrayIcon::SetActive(bool active) {

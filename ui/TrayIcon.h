@@ -23,6 +23,9 @@ public:
     // picture stands for it where one picture serves.
     void LoadFromSource(std::shared_ptr<const plat::PictureSource> source, const std::string& resourceName);
     const plat::IconImage& Image() const { return image_; }
+    // The same picture at every size: the same source, or without one the
+    // same single picture.
+    bool SamePicture(const TIcon& other) const;
 
 private:
     plat::IconImage image_;
@@ -47,6 +50,11 @@ public:
     // the hint as its title.  The same tip again changes nothing.
     void SetHint(const std::string& hint, const std::string& hostTitle = "", const std::string& hostText = "");
     TIcon Icon;
+    // Shows another picture in place of Icon's, tip kept; a picture from
+    // the source already shown changes nothing.  Meant for a change of the
+    // program's state, not for every step: a tray draws and sends a picture
+    // again at each change.
+    void SetIcon(const TIcon& icon);
     bool Active() const { return active_; }
     void SetActive(bool active);
     bool Enabled = true;

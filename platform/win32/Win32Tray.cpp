@@ -95,7 +95,9 @@ bool Win32Platform::TrayModify(Handle window, std::uint32_t id, const IconImage&
     TrayEntry entry = MakeEntry(window, id, icon, tip);
     NOTIFYICONDATAW nid = Describe(entry);
     const bool ok = ::Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
-    if (ok) it->second = std::move(entry);
+    // The shell may be away and refuse: the entry still takes the picture,
+    // so that a change of DPI meanwhile draws the one the layer shows.
+    it->second = std::move(entry);
     return ok;
 }
 

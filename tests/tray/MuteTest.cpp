@@ -1,13 +1,15 @@
 // The mute switch, run as the whole program on virtual time: a middle click
 // on the icon (or a host's secondary activation) turns it, a step up turns
 // it off, a step down leaves it, and a switch turned elsewhere reaches the
-// tip, which tells the level and the switch.
+// tip, which tells the level and the switch, and the icon's picture, which
+// shows a muted loudspeaker while it is on.
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/TrayScenario.h"
+#include "tray/TrayPicture.h"
 
 namespace wendrel::testing {
 namespace {
@@ -17,6 +19,11 @@ using plat::Point;
 class Mute : public TrayScenario {
 protected:
     const sim::SimTrayIcon& Icon() const { return sim.TrayIcons().at(0); }
+    // The icon shows the muted (or the normal) picture: its source, and the
+    // 16 px picture a one-picture shell takes.
+    bool Shows(bool muted) const {
+        return Icon().icon.source == TrayPicture(muted) && Icon().icon.argb == TrayPicture(muted)->Pixels(16);
+    }
     // A press of the middle button at p, and its release `after` ms later
     // where the pointer is by then.
     void ClickMiddle(std::uint64_t t, Point p, std::uint64_t after, Point releasedAt) {
@@ -177,6 +184,7 @@ TEST_P(StepWhileMuted, UpUnmutesThenStepsDownKeepsTheMute) {
     EXPECT_EQ(sim.deviceVolume, Both(stepped));
     EXPECT_EQ(sim.deviceMuted, !c.up);
     EXPECT_EQ(sim.muteWrites, c.up ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_TRUE(Shows(!c.up));
     if (c.up) {
         const auto& e = sim.effects;
         EXPECT_LT(std::find(e.begin(), e.end(), "mute write off"), std::find(e.begin(), e.end(), "volume write"));
@@ -236,8 +244,8 @@ void PrintTo(const TipCase& c, std::ostream* os) { *os << c.line; }
 
 class MuteTip : public Mute, public ::testing::WithParamInterface<TipCase> {};
 
-// A level and a switch set elsewhere reach the tip, and the tip alone: the
-// picture is never sent again for it.
+// A level and a switch set elsewhere reach the tip; the picture is sent
+// again only for the switch.
 TEST_P(MuteTip, FollowsTheLevelAndTheSwitchSetElsewhere) {
     const TipCase& c = GetParam();
     StartAndSettle(Both(13 * kStep));
@@ -247,7 +255,7 @@ TEST_P(MuteTip, FollowsTheLevelAndTheSwitchSetElsewhere) {
     EXPECT_EQ(Icon().tip, c.line);
     EXPECT_EQ(Icon().hostTip, (plat::TrayTip{c.line, "Wendrel", c.text}));
     EXPECT_LE(Icon().tip.size(), 63u);
-    EXPECT_EQ(Icon().pictureChanges, 0);
+    EXPECT_EQ(Icon().pictureChanges, c.muted ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,6 +286,68 @@ TEST_F(Mute, StepsChangeOnlyTheTip) {
     EXPECT_EQ(Icon().tipChanges, before + 1);
     EXPECT_EQ(Icon().pictureChanges, 0);
 }
+
+// ----------------------------------------------------------- the picture
+
+// The picture follows the switch, wherever it is turned, and is sent once a
+// flip: never for a step, nor for the switch read again unchanged.
+TEST_F(Mute, ThePictureChangesOnceAFlipAndNeverForAStep) {
+    StartAndSettle(Both(20 * kStep));
+    EXPECT_TRUE(Shows(false));
+    sim.SetMuteFromOutside(true);
+    RunUntil(kSettled + 10);
+    EXPECT_TRUE(Shows(true));
+    EXPECT_EQ(Icon().pictureChanges, 1);
+
+    const int tips = Icon().tipChanges;
+    sim.At(kSettled + 20, [&] { sim.PressHotKey(plat::kModAlt, plat::kVkSubtract); });
+    sim.At(kSettled + 40, [&] { sim.SetVolumeFromOutside(Both(10 * kStep)); });
+    sim.At(kSettled + 60, [&] { sim.SetMuteFromOutside(true); });
+    RunUntil(kSettled + 100);
+    EXPECT_GT(Icon().tipChanges, tips);
+    EXPECT_EQ(Icon().pictureChanges, 1);
+    EXPECT_TRUE(Shows(true));
+
+    sim.SetMuteFromOutside(false);
+    RunUntil(kSettled + 110);
+    EXPECT_TRUE(Shows(false));
+    EXPECT_EQ(Icon().pictureChanges, 2);
+    // Turned here, by a middle click: the same.
+    ClickMiddle(kSettled + 200, {400, 700}, 60, {400, 700});
+    RunUntil(kSettled + 400);
+    EXPECT_TRUE(Shows(true));
+    EXPECT_EQ(Icon().pictureChanges, 3);
+}
+
+struct StartCase {
+    const char* name;
+    bool hasMute, muted;
+    bool showsMuted;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class MuteAtStart : public Mute, public ::testing::WithParamInterface<StartCase> {};
+
+// A device muted before the program starts shows the muted picture from
+// the start; one with no switch the normal picture, whatever it claims.
+// A tray host that restarts gets the picture of the moment.
+TEST_P(MuteAtStart, ShowsTheSwitchAsItIsAndKeepsItOverATrayRestart) {
+    const StartCase& c = GetParam();
+    sim.deviceHasMute = c.hasMute;
+    sim.deviceMuted = c.muted;
+    StartAndSettle(Both(30146));
+    EXPECT_TRUE(Shows(c.showsMuted));
+    sim.At(kSettled, [&] { sim.RestartTrayHost(); });
+    RunUntil(kSettled + 10);
+    ASSERT_EQ(sim.TrayIcons().size(), 1u);
+    EXPECT_TRUE(Shows(c.showsMuted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MuteAtStart,
+                         ::testing::Values(StartCase{"Muted", true, true, true},
+                                           StartCase{"NotMuted", true, false, false},
+                                           StartCase{"NoSwitch", false, true, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace wendrel::testing

@@ -1,11 +1,12 @@
 // The tray icon at the sizes trays show it at: the pixel art at 16 px, and
 // at every other size the motif drawn for that size, never 16 px pixels
-// enlarged; and a picture source's contract (sizes it refuses, each size
+// enlarged; the muted look of each; and a picture source's contract (sizes it refuses, each size
 // drawn once).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/PictureSource.h"
@@ -66,6 +67,45 @@ TEST(TrayPictureTest, EveryOtherSizeIsTheMotifDrawnForThatSize) {
         EXPECT_EQ(Alpha(cone), 255u);
         EXPECT_GT((cone >> 8) & 0xFF, 180u);
     }
+}
+
+// Muted, the loudspeaker stays and a red cross stands where the waves
+// were, at 16 px in pixel art and at every other size drawn for that size.
+TEST(TrayPictureTest, TheMutedPictureSwapsTheWavesForACrossAtEverySize) {
+    const auto isRed = [](std::uint32_t p) {
+        return Alpha(p) >= 128 && ((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+    };
+    ASSERT_NE(TrayPicture(true), TrayPicture(false));
+    EXPECT_EQ(TrayPicture(true), TrayPicture(true));  // one source a look: each size drawn once
+    for (const std::int32_t n : {16, 20, 22, 24, 32, 46, 48, 64, 128}) {
+        SCOPED_TRACE(n);
+        const std::vector<std::uint32_t> normal = TrayPicture(false)->Pixels(n);
+        const std::vector<std::uint32_t> muted = TrayPicture(true)->Pixels(n);
+        ASSERT_EQ(muted.size(), static_cast<std::size_t>(n * n));
+        EXPECT_NE(muted, normal);
+        std::size_t red = 0, redBefore = 0;
+        for (std::int32_t y = 0; y < n; ++y)
+            for (std::int32_t x = 0; x < n; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * n + x);
+                // The magnet and the cone, left of the grid's middle, as they were.
+                if (x < n / 2) {
+                    EXPECT_EQ(muted[i], normal[i]) << x << "," << y;
+                }
+                red += isRed(muted[i]) && x >= n / 2;
+                redBefore += isRed(normal[i]);
+            }
+        EXPECT_EQ(redBefore, 0u);
+        EXPECT_GE(red, static_cast<std::size_t>(n * n / 32));
+    }
+    // The pixel art: the waves gone, the cross's centre and its corners.
+    const std::vector<std::uint32_t> art = TrayPicture(true)->Pixels(16);
+    const auto at = [&](int x, int y) { return art[static_cast<std::size_t>(y * 16 + x)]; };
+    for (const std::uint32_t p : art) EXPECT_TRUE(Alpha(p) == 0 || Alpha(p) == 255) << std::hex << p;
+    EXPECT_EQ(at(11, 2), 0u);
+    EXPECT_EQ(at(14, 7), 0u);
+    for (const auto& [x, y] : {std::pair{11, 7}, {12, 8}, {9, 5}, {14, 5}, {9, 10}, {14, 10}})
+        EXPECT_EQ(at(x, y), 0xFFDC2020u) << x << "," << y;
+    EXPECT_EQ(at(7, 1), 0xFF181838u);
 }
 
 // Draws a grey of its size's value, counting the drawings.

@@ -226,6 +226,26 @@ check "a wheel notch up over the icon while muted unmutes" mute_is wendrel_null 
 check "... and steps up" volume_is wendrel_null "$(pulse_pair $((W + 1310)) $((W + 1310)))"
 away
 
+# --- the icon shows the switch: muted elsewhere its picture changes, and the
+# first picture comes back when it is unmuted
+icon_picture() { # icon_picture FILE : the icon's slot as the screen shows it
+    local ix iy iw ih
+    read -r ix iy iw ih < <(geometry "$(icon_window)") || return 1
+    import -window root -crop "${iw}x${ih}+${ix}+${iy}" +repage "$1"
+}
+icon_differs_from() { icon_picture "$OUT/icon-now.png" && ! compare -metric AE "$1" "$OUT/icon-now.png" null: 2>/dev/null; }
+icon_same_as() { icon_picture "$OUT/icon-now.png" && compare -metric AE "$1" "$OUT/icon-now.png" null: 2>/dev/null; }
+mute_is wendrel_null no
+sleep 0.3  # the switch's news reaches the program
+icon_picture "$OUT/icon-unmuted.png"
+pactl set-sink-mute wendrel_null 1
+check "muted elsewhere: the icon's picture changes" desktop_wait 50 icon_differs_from "$OUT/icon-unmuted.png"
+cp "$OUT/icon-now.png" "$OUT/icon-muted.png"
+xdotool key alt+KP_Subtract
+check "a step down while muted leaves the muted picture" eval 'sleep 0.3; icon_same_as "$OUT/icon-muted.png"'
+pactl set-sink-mute wendrel_null 0
+check "unmuted elsewhere: the first picture again" desktop_wait 50 icon_same_as "$OUT/icon-unmuted.png"
+
 # --- idle: no timer and no polling, with the subscription in place
 switches() { cat /proc/"$WENDREL_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
 quiet_for_2s() { local a; a=$(switches); sleep 2; kill -0 "$WENDREL_PID" && [[ "$(switches)" == "$a" ]]; }

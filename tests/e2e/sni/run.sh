@@ -197,6 +197,18 @@ pactl set-sink-volume @DEFAULT_SINK@ 65535
 tip_reads() { [[ "$("${SNI[@]}" tip)" == "$1" ]]; }
 check "a level set elsewhere reaches the tooltip" desktop_wait 50 tip_reads "Wendrel|100 %"
 
+# --- the icon shows the switch: muted elsewhere, one NewIcon and other
+# pictures; a step, none; unmuted, the first pictures again
+read -r _ PICTURES < <("${SNI[@]}" iconnews 0 true)
+read -r NEWS MUTED < <("${SNI[@]}" iconnews 2 pactl set-sink-mute @DEFAULT_SINK@ 1)
+check "muted elsewhere: one NewIcon" test "$NEWS" = 1
+check "and IconPixmap offers other pictures" test -n "$MUTED" -a "$MUTED" != "$PICTURES"
+check "muted, the item is still Active with its six pixmaps and its tip" "${SNI[@]}" props
+read -r NEWS STEPPED < <("${SNI[@]}" iconnews 1 "${SNI[@]}" scroll 1)
+check "a step while muted: no NewIcon, the same pictures" test "$NEWS $STEPPED" = "0 $MUTED"
+read -r NEWS UNMUTED < <("${SNI[@]}" iconnews 2 pactl set-sink-mute @DEFAULT_SINK@ 0)
+check "unmuted elsewhere: one NewIcon, and the first pictures again" test "$NEWS $UNMUTED" = "1 $PICTURES"
+
 # --- Activate shows the level window where the host says; ContextMenu our menu
 desktop_wait 50 no_level_window
 "${SNI[@]}" activate 500 400

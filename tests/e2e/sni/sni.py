@@ -13,6 +13,11 @@ calls on the item it knows of.
                             waits (at most 5 s) for the item's NewToolTip and
                             prints its ToolTip's title and text, "TITLE|TEXT"
   sni.py tip                the ToolTip's "TITLE|TEXT" now
+  sni.py iconnews SECONDS CMD...
+                            runs CMD, counts the item's NewIcon signals for
+                            SECONDS, then prints "COUNT DIGEST": the count,
+                            and a digest of every IconPixmap picture as the
+                            item gives them now
   sni.py layout             the menu's labels as the host sees them
   sni.py click LABEL        a "clicked" event on the menu item with LABEL
   sni.py abuse              malformed calls: each must get a D-Bus error
@@ -182,6 +187,34 @@ def secondary(x, y):
     print(tip_text(item))
 
 
+def pixmap_digest(item):
+    import hashlib
+    digest = hashlib.sha1()
+    for w, h, data in item.Get(ITEM, "IconPixmap", dbus_interface=PROPS):
+        digest.update(b"%dx%d:" % (w, h))
+        digest.update(bytes(data))
+    return digest.hexdigest()[:16]
+
+
+def iconnews(seconds, command):
+    import subprocess
+    from dbus.mainloop.glib import DBusGMainLoop
+    from gi.repository import GLib
+
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    item = item_object(bus)
+    told = []
+    bus.add_signal_receiver(lambda: told.append(1), "NewIcon", ITEM, bus_name=item.bus_name,
+                            path="/StatusNotifierItem")
+    loop = GLib.MainLoop()
+    # Listening before the command runs: its NewIcon cannot come too early.
+    subprocess.run(command, check=True)
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+    print("%d %s" % (len(told), pixmap_digest(item)))
+
+
 def layout(bus):
     menu = menu_object(bus)
     _, root = menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
@@ -305,6 +338,8 @@ def main():
         return run_watcher(args[0])
     if cmd == "secondary":
         return secondary(int(args[0]), int(args[1]))
+    if cmd == "iconnews":
+        return iconnews(float(args[0]), args[1:])
     bus = dbus.SessionBus()
     if cmd == "items":
         print("\n".join(registered(bus)))

@@ -248,5 +248,30 @@ TEST_F(Win32PlatformDpiTest, TheTrayIconFollowsTheTaskbarsDpi) {
     owned->TrayRemove(tray, 1);
 }
 
+// Another picture (the muted loudspeaker) is made at the taskbar's size,
+// and it alone is drawn again when the DPI changes, even where the shell
+// refused the change.
+TEST_F(Win32PlatformDpiTest, AnotherPictureIsMadeAtTheTaskbarsSizeAndFollowsItsDpi) {
+    fake.windowDpi = 144;
+    Start(Functions(true, true, true));
+    const Handle tray = owned->CreateNativeWindow(WindowKind::Utility, "", {}, {}, 0);
+    const auto normal = std::make_shared<StampedSizes>();
+    const auto muted = std::make_shared<StampedSizes>();
+    IconImage picture;
+    picture.source = normal;
+    owned->TrayAdd(tray, 1, picture, "Wendrel");
+    picture.source = muted;
+    owned->TrayModify(tray, 1, picture, "Wendrel");
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 24);
+
+    RECT unused{};
+    ::SendMessageW(ToHwnd(tray), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&unused));
+    EXPECT_EQ(owned->TrayIconWidth(tray, 1), 32);
+    EXPECT_EQ(normal->asked, (std::vector<std::int32_t>{24}));
+    EXPECT_EQ(muted->asked, (std::vector<std::int32_t>{24, 32}));
+    EXPECT_FALSE(owned->TrayModify(tray, 2, picture, "Wendrel"));  // no such icon
+    owned->TrayRemove(tray, 1);
+}
+
 }  // namespace
 }  // namespace wendrel::plat::win32

@@ -37,6 +37,21 @@ TEST(StatusPixmaps, TheProgramsIconComesAtSixSizesSmallestFirstEachDrawnForItsSi
     EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
 }
 
+// The item sends NewIcon only when its pixmaps change: the muted icon's
+// differ from the normal one's at every size, in the same sizes.
+TEST(StatusPixmaps, TheMutedIconChangesEveryPixmap) {
+    IconImage muted;
+    muted.source = TrayPicture(true);
+    const auto normal = StatusPixmapsOf(ProgramIcon());
+    const auto mutedPixmaps = StatusPixmapsOf(muted);
+    ASSERT_EQ(mutedPixmaps.size(), normal.size());
+    for (std::size_t i = 0; i < normal.size(); ++i) {
+        EXPECT_EQ(mutedPixmaps[i].width, normal[i].width);
+        EXPECT_NE(mutedPixmaps[i].argb, normal[i].argb) << normal[i].width;
+    }
+    EXPECT_EQ(StatusPixmapsOf(muted), mutedPixmaps);  // the same icon again: no change, no NewIcon
+}
+
 // One colour for every size, with alpha varying along the first row.
 class Swatch final : public PictureSource {
 protected:
