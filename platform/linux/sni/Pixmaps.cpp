@@ -17,7 +17,7 @@ std::vector<StatusPixmap> StatusPixmapsOf(const IconImage& icon) {
         for (const std::uint32_t px : pixels)
             // Network order, A first; a transparent pixel carries no colour.
             for (const int shift : {24, 16, 8, 0})
-                p.argb.push_back((px >> 24) == 0 ? 0 : static_cast<std::uint8_t>(px >> shift));
+                p.argb.push_back(static_cast<std::uint8_t>((px >> 24) == 0 ? 0u : (px >> shift) & 0xFFu));
         out.push_back(std::move(p));
     }
     return out;

@@ -255,10 +255,24 @@ last_entry() {
 # away; true once the menu shows, its box in MX MY MW MH.  A host may show a
 # first menu before it has the entries (an empty strip): a person clicks
 # elsewhere to close it and tries again, and so does this, once.
+settled_shot() { # settled_shot FILE: a screenshot equal to one taken a fifth of a second before (at most 5 s)
+    local i
+    as_user grim - >"$1"
+    for ((i = 0; i < 25; i++)); do
+        sleep 0.2
+        as_user grim - >"$1.next"
+        cmp -s "$1" "$1.next" && break
+        mv "$1.next" "$1"
+    done
+    rm -f "$1.next"
+}
 open_menu() {
     local try
     for try in 1 2; do
-        point 500 300; as_user grim - >"$OUT/before-menu.png"
+        # The screen as it is before the right click, once nothing moves on
+        # it any more: a level window a step showed hides on its own timer.
+        point 500 300
+        settled_shot "$OUT/before-menu.png"
         point "$1" "$2"
         click button3
         point 500 300
