@@ -6,7 +6,8 @@
 #     while the program runs, the tray host restarted on the new size: the
 #     next hover places the level window by the rule on the new screen
 #   - two 800 x 600 heads side by side (+xinerama), the tray at the right
-#     edge of the left head: the level window stays wholly on the left head
+#     edge of the left head: the level window, the menu and the About box
+#     stay wholly on the left head
 # No sound server is needed: the placement does not depend on the level.
 #
 #   tests/e2e/linux/monitors.sh [path/to/wendrel]
@@ -81,6 +82,24 @@ hover_level() {
     local id
     read -r id LX LY < <(level_window)
 }
+# The menu and the About box, opened by mouse as a person does.
+open_menu() {
+    hover_level || return 1
+    xdotool click --repeat 2 --delay 80 1
+    desktop_wait 50 menu_window
+}
+within() { # within left right x width: the span [x, x + width) lies in [left, right)
+    [[ $3 -ge $1 && $(($3 + $4)) -le $2 ]] || { echo "      at $3, $4 wide: not within $1..$2"; return 1; }
+}
+menu_within() { local id x y w h; read -r id x y w h < <(menu_window) && within "$1" "$2" "$x" "$w"; }
+about_window() { xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1; }
+choose_about() {
+    local mx my
+    read -r mx my < <(menu_item About) || return 1
+    xdotool mousemove "$mx" "$my" click 1
+    desktop_wait 50 eval '[[ -n "$(about_window)" ]]'
+}
+about_within() { local x y w h; read -r x y w h < <(geometry "$(about_window)") && within "$1" "$2" "$x" "$w"; }
 placed() { # placed left right: the rule's place, wholly within [left, right)
     local ex=$((CX - 16)) ey=$((CY - 163 - 15))
     [[ $((ex + 26)) -gt $2 ]] && ex=$(($2 - 26))
@@ -113,6 +132,9 @@ if start_inner -screen 800x600 -screen 800x600 +xinerama; then
     start_tray --align right --monitor 0
     check "two heads: the icon docks on the left head" eval 'start_wendrel && icon_centre && [[ $CX -lt 800 ]]'
     check "two heads: hover keeps the window wholly on the left head" eval 'hover_level && placed 0 800'
+    check "two heads: a double-click opens the menu wholly on the left head" eval 'open_menu && menu_within 0 800'
+    check "two heads: About chosen by mouse shows its box wholly on the left head" eval 'choose_about && about_within 0 800'
+    xdotool key Escape
     stop_inner
 fi
 
