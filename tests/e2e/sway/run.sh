@@ -225,12 +225,16 @@ no_icon() { ! tray_box >/dev/null; }
 # The open menu, measured with the pointer away from it (so that no entry is
 # lit): the box of what differs from the screenshot $1, taken with the
 # pointer at the same place before the menu opened, as "x y w h".
+# Only the screen's lower half is compared: the menu opens from the bar at
+# the bottom, and a level window that a hot key showed at the top may stay
+# until the pointer moves over an X window, which XWayland alone sees.
 menu_box() {
-    local now="$OUT/now.png"
+    local now="$OUT/now.png" w h
     as_user grim - >"$now" || return 1
-    convert "$1" "$now" -compose difference -composite -threshold 1% -bordercolor black -border 1 -trim \
-        -format '%w %h %X %Y' info: 2>/dev/null |
-        awk '{if ($1 > 40 && $2 > 20) print $3 - 1, $4 - 1, $1, $2; else exit 1}'
+    read -r w h < <(identify -format '%w %h\n' "$now")
+    convert "$1" "$now" -crop "${w}x$((h - h / 2))+0+$((h / 2))" +repage -compose difference -composite \
+        -threshold 1% -bordercolor black -border 1 -trim -format '%w %h %X %Y' info: 2>/dev/null |
+        awk -v top=$((h / 2)) '{if ($1 > 40 && $2 > 20) print $3 - 1, $4 - 1 + top, $1, $2; else exit 1}'
 }
 # The bands of rows that hold text in the menu of screenshot $1 at box
 # x y w h, one "top bottom" a line, in screen rows: runs of at least five
@@ -255,24 +259,10 @@ last_entry() {
 # away; true once the menu shows, its box in MX MY MW MH.  A host may show a
 # first menu before it has the entries (an empty strip): a person clicks
 # elsewhere to close it and tries again, and so does this, once.
-settled_shot() { # settled_shot FILE: a screenshot equal to one taken a fifth of a second before (at most 5 s)
-    local i
-    as_user grim - >"$1"
-    for ((i = 0; i < 25; i++)); do
-        sleep 0.2
-        as_user grim - >"$1.next"
-        cmp -s "$1" "$1.next" && break
-        mv "$1.next" "$1"
-    done
-    rm -f "$1.next"
-}
 open_menu() {
     local try
     for try in 1 2; do
-        # The screen as it is before the right click, once nothing moves on
-        # it any more: a level window a step showed hides on its own timer.
-        point 500 300
-        settled_shot "$OUT/before-menu.png"
+        point 500 300; as_user grim - >"$OUT/before-menu.png"
         point "$1" "$2"
         click button3
         point 500 300
