@@ -20,10 +20,6 @@ constexpr std::int32_t kPictureWidth = 115;
 constexpr std::int32_t kBarTop = 28;
 constexpr std::int32_t kBarHeight = 134;
 
-// The first destination pixel of source pixel i: every destination pixel d
-// takes source floor(d / s), so source i covers [ceil(i s), ceil((i+1) s)).
-std::int32_t BlockStart(std::int32_t i, plat::Scale s) { return (i * s.quarters + 3) / 4; }
-
 }  // namespace
 
 void MultiplySkin(const TBitmap& skin, plat::Scale s, TBitmap& out) {
@@ -35,8 +31,8 @@ void MultiplySkin(const TBitmap& skin, plat::Scale s, TBitmap& out) {
         for (std::int32_t x = 0; x < skin.Width(); ++x) {
             c.Brush.Color = skin.Canvas().Pixel(x, y);
             // The last block is clipped where the rounded size ends short of it.
-            c.FillRect({BlockStart(x, s), BlockStart(y, s), std::min(BlockStart(x + 1, s), w),
-                        std::min(BlockStart(y + 1, s), h)});
+            c.FillRect(
+                {s.BlockStart(x), s.BlockStart(y), std::min(s.BlockStart(x + 1), w), std::min(s.BlockStart(y + 1), h)});
         }
 }
 
