@@ -2,6 +2,7 @@
 // away, and the one-shot timer that hides the window right after start.
 #include "app/WendrelForm.h"
 #include "indicator/LevelWindow.h"
+#include "volume/VolumeMath.h"
 
 namespace wendrel {
 
@@ -18,7 +19,7 @@ void TWendrelForm::FormCreate(TObject*) {
     RLed1->SetMaxValue(65535);
     RLed1->SetPosition(static_cast<std::int32_t>(CurrentVolume >> 16));
     ShowMuteAndTip();
-    VolumeStep = 1310;
+    VolumeStep = kVolumeStep;
     ApplySkinShape(*this);
     RegisterHotKey(Application->Handle(), 0, MOD_ALT, VK_SUBTRACT);
     RegisterHotKey(Application->Handle(), 1, MOD_ALT, VK_ADD);

@@ -67,8 +67,9 @@ enum : std::uint32_t {
     kTrayHostActivate = 0x0400,   // a primary click the host turned into "activate" (NIN_SELECT)
     kTrayHostMenu = 0x007B,       // the host asks for the icon's menu (WM_CONTEXTMENU); see TraySetMenu
     kTrayHostSecondary = 0x0480,  // ours: a middle click the host turned into "secondary activate"
-    kTrayHostScroll = 0x020A,     // a wheel turn over the host's icon: wParam high 16 bits the host's
-                                  // delta, counted as the host counts (1 or 120 a notch), low 16 the icon id
+    kTrayHostScroll = 0x020A,     // a wheel turn over the host's icon: wParam high 16 bits its delta in
+                                  // wheel units (120 a notch, up positive) whatever the host counts in,
+                                  // low 16 the icon id
 };
 
 // Key state bits carried in wParam of mouse messages (Win32 MK_*).
@@ -256,6 +257,8 @@ public:
 
     // The notification-area icon.  Raw notifications arrive as
     // kMsgTrayIcon (wParam = id, lParam = mouse message) on the window.
+    // A tip comes as long as the window layer lets it be (it cuts it to
+    // what a shell takes); a backend shows it as it comes.
     virtual bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayModify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) = 0;
     virtual bool TrayRemove(Handle window, std::uint32_t id) = 0;
@@ -297,9 +300,11 @@ public:
     // waiting; false where it has none (VolumeLevel::hasMute).
     virtual bool MuteWrite(bool muted) = 0;
     // From now on kMsgVolumeChanged is posted to the window whenever the
-    // level, its mute or the default device changes, whoever changed it (a backend
-    // may leave out our own writes, and their echo, where the level comes
-    // back as written); a window of 0 stops it.
+    // level, its mute or the default device changes elsewhere: another
+    // program (a second copy of this one too), the user in a mixer, a media
+    // key, a new default device.  Never for our own VolumeWrite or MuteWrite
+    // or the device's echo of them: the program already shows what it
+    // wrote.  A window of 0 stops it.
     virtual void WatchVolume(Handle window) = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include "ui/ImageCodec.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 namespace wendrel::ui {
@@ -99,20 +97,9 @@ bool TRxTrayIcon::HostNotification(const plat::Message& msg) {
         if (OnHostSecondary) OnHostSecondary(this, at);
         return true;
     case plat::kTrayHostScroll: {
-        // Hosts pass a turn of the wheel on as their toolkit gave it:
-        // Qt's (KDE's and LXQt's trays) as 120 a notch, up positive;
-        // GTK's (waybar's) as its smooth scroll rounded to whole
-        // numbers, down positive, where one notch may read 1 or 2.  A
-        // delta above kMaxHostNotchCall marks a host that counts in
-        // 120ths, from then on; until then each call is one notch.
-        // More than the volume's whole range in one call is the whole
-        // range.
-        const std::int32_t delta = plat::WheelDelta(msg.wParam);
-        if (std::abs(delta) > kMaxHostNotchCall) hostWheelUnits_ = true;
-        const std::int32_t wheel = hostWheelUnits_ ? std::clamp(delta, -kMaxHostNotches * 120, kMaxHostNotches * 120)
-                                                   : (delta > 0   ? -120
-                                                      : delta < 0 ? 120
-                                                                  : 0);
+        // Already in wheel units, up positive: the backend knows how its
+        // hosts count.
+        const std::int32_t wheel = plat::WheelDelta(msg.wParam);
         if (wheel != 0 && OnHostScroll) OnHostScroll(this, wheel, at);
         return true;
     }
@@ -125,7 +112,6 @@ void TRxTrayIcon::WndProc(const plat::Message& msg) {
         // The tray host came back without our icon: put it there again.
         if (active_) {
             added_ = false;
-            hostWheelUnits_ = false;  // the icon may now be another host's
             AddIcon();
         }
         return;

@@ -84,8 +84,6 @@ private:
     void RemoveIcon();
     // Raises the host events; false for a notification of the pointer.
     bool HostNotification(const plat::Message& msg);
-    static constexpr std::int32_t kMaxHostNotches = 100;
-    static constexpr std::int32_t kMaxHostNotchCall = 10;
     std::string Tip() const { return hint_.substr(0, kMaxTipLength); }
 
     plat::Handle window_ = 0;
@@ -95,9 +93,6 @@ private:
     bool added_ = false;
     bool leftDown_ = false;
     bool rightDown_ = false;
-    // Whether the host counts 120 a notch, up positive (else a call a
-    // notch, down positive).
-    bool hostWheelUnits_ = false;
 };
 
 }  // namespace wendrel::ui

@@ -7,6 +7,10 @@
 
 namespace wendrel {
 
+// One step of every input, in word units: 50 steps make 65500, so the 51st
+// reaches either end of the range.
+constexpr std::int32_t kVolumeStep = 1310;
+
 constexpr std::uint32_t MakeVolumeWord(std::int64_t left, std::int64_t right) {
     return static_cast<std::uint32_t>(left & 0xFFFF) | (static_cast<std::uint32_t>(right & 0xFFFF) << 16);
 }

@@ -1,18 +1,10 @@
 // The tray icon, XEmbed or status-notifier item (see TrayIcon.h).
 #include "platform/linux/TrayIcon.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 namespace wendrel::plat::lnx {
-
-namespace {
-
-// What the Windows shell would take of a tip.
-std::string ShellTip(const std::string& tip) { return tip.substr(0, 63); }
-
-}  // namespace
 
 bool TrayIcon::Show() {
     const Window owner = xembed_.Owner();
@@ -54,6 +46,7 @@ bool TrayIcon::EnterItem() {
     ShowItemTip();
     status_->SetIcon(icon_);
     status_->SetMenu(menu_);
+    wheel_.Reset();  // the host that shows it may count the wheel its own way
     if (!status_->Show()) {
         status_.reset();  // a lost bus is joined afresh next time
         return false;
@@ -72,7 +65,7 @@ bool TrayIcon::Add(Handle window, std::uint32_t id, const IconImage& icon, const
     target_ = window;
     id_ = id;
     icon_ = icon;
-    tip_ = ShellTip(tip);
+    tip_ = tip;
     itemTip_ = {};
     return Show();
 }
@@ -80,8 +73,8 @@ bool TrayIcon::Add(Handle window, std::uint32_t id, const IconImage& icon, const
 bool TrayIcon::Modify(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) {
     if (!added_ || target_ != window || id_ != id) return false;
     icon_ = icon;
-    if (ShellTip(tip) != tip_) {
-        tip_ = ShellTip(tip);
+    if (tip != tip_) {
+        tip_ = tip;
         itemTip_ = {};
     }
     xembed_.SetPicture(icon_, tip_);
@@ -94,7 +87,7 @@ bool TrayIcon::Modify(Handle window, std::uint32_t id, const IconImage& icon, co
 
 bool TrayIcon::SetTip(Handle window, std::uint32_t id, const TrayTip& tip) {
     if (!added_ || target_ != window || id_ != id) return false;
-    tip_.assign(tip.line, 0, 63);  // what the Windows shell would take, in the room it has
+    tip_ = tip.line;
     itemTip_ = tip;
     xembed_.SetTip(tip_);
     if (status_) ShowItemTip();
@@ -157,8 +150,8 @@ void TrayIcon::OnHostMenu(Point at, std::uint32_t command) {
 }
 
 void TrayIcon::OnHostScroll(std::int32_t delta) {
-    const std::int32_t clamped = std::clamp<std::int32_t>(delta, -32768, 32767);
-    PostHost(kTrayHostScroll, PackWheel(clamped, id_), HostPoint(Point{0, 0}));
+    const std::int32_t wheel = wheel_.Take(delta, MonotonicMs());
+    if (wheel != 0) PostHost(kTrayHostScroll, PackWheel(wheel, id_), HostPoint(Point{0, 0}));
 }
 
 Point TrayIcon::HostPoint(Point given) {

@@ -6,13 +6,14 @@
 //
 // What a status-notifier host asks of the item becomes the tray
 // notifications the window layer knows (kTrayHost*), each with the point it
-// concerns.  Scroll carries no point, and in a Wayland session X cannot see
+// concerns, and a turn of the wheel in wheel units however the host counts.  Scroll carries no point, and in a Wayland session X cannot see
 // the pointer over the host's panel: the last point a host gave stands in
 // for it there, or else the screen corner nearest the panel.
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/linux/MessagePort.h"
+#include "platform/linux/sni/HostWheel.h"
 #include "platform/linux/sni/StatusItem.h"
 #include "platform/linux/x11/Tray.h"
 
@@ -78,6 +79,7 @@ private:
     TrayTip itemTip_;  // the item's title and text; an empty title: tip_ alone
     enum class Mode : std::uint8_t { Off, Docked, Item } mode_ = Mode::Off;
     std::unique_ptr<sni::StatusItem> status_;
+    sni::HostWheel wheel_;
     bool statusFailed_ = false;  // told once why there is no item
     std::vector<MenuEntry> menu_;
     std::uint32_t hostChoice_ = 0;

@@ -106,7 +106,8 @@ public:
     void RestartTrayHost();
     // What a status-notifier host sends: a primary click at a point, the
     // menu asked for at a point (with the caption chosen in the host's own
-    // menu, or none to have ours shown), a wheel turn in the host's units.
+    // menu, or none to have ours shown), a wheel turn in wheel units (120 a
+    // notch, up positive), as every backend hands it on.
     void HostActivate(Point at);
     void HostMenu(Point at, const std::string& chosen = "");
     void HostScroll(std::int32_t delta, Point at);

@@ -24,7 +24,8 @@ bool SimPlatform::VolumeWrite(std::uint32_t word) {
     deviceVolume = word;
     deviceAboveFull = false;
     devicePercent = 0;
-    if (volumeWatcher_ != 0) Post(volumeWatcher_, plat::kMsgVolumeChanged, 0, 0);
+    // Our own change is news to nobody: no kMsgVolumeChanged, as no backend
+    // posts one for it.
     return true;
 }
 
@@ -33,8 +34,6 @@ bool SimPlatform::MuteWrite(bool muted) {
     Log(muted ? "mute write on" : "mute write off");
     if (!deviceHasMute || failVolumeWrite) return false;
     deviceMuted = muted;
-    // As Core Audio's callback does, for our own change too.
-    if (volumeWatcher_ != 0) Post(volumeWatcher_, plat::kMsgVolumeChanged, 0, 0);
     return true;
 }
 

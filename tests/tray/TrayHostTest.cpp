@@ -25,8 +25,8 @@ constexpr plat::Rect kPlaced{700 - 16, 760 - 163 - 15, 700 - 16 + 26, 760 - 15};
 
 TEST_F(TrayHost, ScrollShowsTheLevelWindowAtTheHostPointUntilOneAndAHalfSecondsAfterTheLastCall) {
     StartAndSettle(Both(10 * kStep));
-    sim.At(kSettled, [&] { sim.HostScroll(-1, kPanelPoint); });
-    sim.At(kSettled + 1000, [&] { sim.HostScroll(-1, kPanelPoint); });
+    sim.At(kSettled, [&] { sim.HostScroll(120, kPanelPoint); });
+    sim.At(kSettled + 1000, [&] { sim.HostScroll(120, kPanelPoint); });
     bool shownAtFirst = false, shownAfterTheSecond = false;
     plat::Rect bounds;
     sim.At(kSettled + 10, [&] {
@@ -95,11 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
             "ThirtyUpThenThirtyDown", Word(0, 30000), false, Repeat(120, 30, Repeat(-120, 30)), {Word(26235, 26235)}},
         BurstCase{"SaturatesAtTheTop", Both(60000), false, Repeat(120, 10), {Both(65535)}},
         BurstCase{"SaturatesAtTheBottom", Both(2000), false, {-1200, -120}, {Both(0)}},
-        // What the backend makes of INT_MAX and INT_MIN: the whole range
-        // each way, ending where the last one goes.
+        // The most a backend hands on of one call (a hundred notches): the
+        // whole range each way, ending where the last one goes.
         BurstCase{
-            "WholeRangeBackAndForth", Both(20 * 1310), false, {32767, -32768, 32767, -32768, 32767}, {Both(65535)}},
-        BurstCase{"WholeRangeEndingDown", Word(500, 40000), false, {32767, -32768}, {Both(0)}},
+            "WholeRangeBackAndForth", Both(20 * 1310), false, {12000, -12000, 12000, -12000, 12000}, {Both(65535)}},
+        BurstCase{"WholeRangeEndingDown", Word(500, 40000), false, {12000, -12000}, {Both(0)}},
         // Above 100 % a step up leaves the device alone; a step down goes
         // one step below the top, and steps from there on are ordinary.
         BurstCase{"AboveFullUpOnly", Both(65535), true, Repeat(120, 5), {}},
@@ -159,7 +159,7 @@ TEST_F(TrayHost, AWindowThatHoverShowedHidesByHoversRule) {
     // hover's tracking in charge.
     StartAndSettle(Both(10 * kStep));
     sim.At(kSettled, [&] { sim.HoverTray({500, 700}); });
-    sim.At(kSettled + 100, [&] { sim.HostScroll(-1, kPanelPoint); });
+    sim.At(kSettled + 100, [&] { sim.HostScroll(120, kPanelPoint); });
     RunUntil(kSettled + 3000);
     EXPECT_TRUE(LevelWindowShown());
     EXPECT_EQ(sim.deviceVolume, Both(11 * kStep));

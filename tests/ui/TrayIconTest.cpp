@@ -236,8 +236,9 @@ TEST_F(TrayIconComponent, DisabledRaisesNothing) {
 
 // ------------------------------------------------------ a host's scroll
 
-// A status-notifier host counts a turn of the wheel its own way; the
-// component hands the program whole notches of 120 whichever way it is.
+// A status-notifier host's turn of the wheel comes in wheel units, whatever
+// the host counts in (the backend reads that); the component hands the
+// program whole notches of 120 and keeps a remainder for the next turn.
 struct ScrollCase {
     const char* name;
     std::vector<std::int32_t> deltas;  // one host call each, 10 ms apart
@@ -263,12 +264,7 @@ TEST_P(TrayIconHostScroll, StepsTheVolumeOneStepANotch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostCounts, TrayIconHostScroll,
-                         ::testing::Values(ScrollCase{"CallANotchUpIsNegative", {-1}, 1},
-                                           ScrollCase{"CallANotchDownIsPositive", {1}, -1},
-                                           // waybar rounds a notch's smooth scroll of 1.5 to 2
-                                           ScrollCase{"CallANotchTwoIsOneNotch", {-2}, 1},
-                                           ScrollCase{"CallANotchBackAndForth", {-2, -2, 2}, 1},
-                                           ScrollCase{"HundredTwentyANotchUp", {120}, 1},
+                         ::testing::Values(ScrollCase{"HundredTwentyANotchUp", {120}, 1},
                                            ScrollCase{"HundredTwentyANotchTwoDown", {-240}, -2},
                                            // A fine wheel's parts of a notch add up; the remainder waits.
                                            ScrollCase{"HalvesMakeANotch", {120, 60, 60}, 2},

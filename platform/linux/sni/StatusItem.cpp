@@ -112,7 +112,8 @@ struct StatusItem::Impl {
         const std::int32_t delta = call.Args().Int32();
         std::string orientation = call.Args().String();
         for (char& c : orientation) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (shown && orientation == "vertical" && delta != 0 && events.scroll) events.scroll(delta);
+        // A 0 is news too: how one host says a touchpad turned a little down.
+        if (shown && orientation == "vertical" && events.scroll) events.scroll(delta);
     }
     void ProvideXdgActivationToken(DBusCall&) {}  // our windows need no activation token under X
 

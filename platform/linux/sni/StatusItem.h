@@ -32,6 +32,7 @@ struct StatusItemEvents {
     std::function<void(Point)> secondaryActivate;  // hosts send it for a middle click
     // command: the entry chosen in the host's own menu, 0 for "show ours".
     std::function<void(Point, std::uint32_t command)> menu;
+    // A vertical turn, as the host counts it (HostWheel.h reads it).
     std::function<void(std::int32_t delta)> scroll;
     // The bus connection is gone (the bus itself ended): the item with it.
     std::function<void()> lost;

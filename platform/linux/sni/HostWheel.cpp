@@ -1,0 +1,48 @@
+// Turning each host's count of the wheel into wheel units (see HostWheel.h).
+#include "platform/linux/sni/HostWheel.h"
+
+#include <algorithm>
+
+namespace wendrel::plat::sni {
+
+std::int32_t HostWheel::Take(std::int32_t delta, std::uint64_t nowMs) {
+    if (delta > kUnitsAbove || delta < -kUnitsAbove)
+        count_ = Count::Units;
+    else if (delta == 0 && count_ == Count::Notches)
+        count_ = Count::RoundedDown;
+    const bool inStream = called_ && nowMs >= lastCallMs_ && nowMs - lastCallMs_ < kStreamGapMs;
+    called_ = true;
+    lastCallMs_ = nowMs;
+
+    switch (count_) {
+    case Count::Units: return std::clamp(delta, -kMostNotchesACall * 120, kMostNotchesACall * 120);
+    case Count::Notches: return Limit(delta > 0 ? -120 : delta < 0 ? 120 : 0, nowMs);
+    case Count::RoundedDown: return Limit(RoundedDownPart(delta, inStream), nowMs);
+    }
+    return 0;
+}
+
+// Down positive in, up positive out.  A call that starts a stream is a
+// detented wheel's notch, exactly what it says, or the first part of a
+// touchpad's turn down (a 0); within a stream each call stands for the middle
+// of the notch's parts it was rounded down from.
+std::int32_t HostWheel::RoundedDownPart(std::int32_t delta, bool inStream) const {
+    if (inStream) return -(delta * 120 + 60);
+    return delta == 0 ? -60 : -delta * 120;
+}
+
+std::int32_t HostWheel::Limit(std::int32_t wheel, std::uint64_t nowMs) {
+    if (nowMs > allowanceAtMs_) {
+        const std::uint64_t grown = (nowMs - allowanceAtMs_) * 120;
+        allowance_ = grown >= static_cast<std::uint64_t>(kMostAllowance)
+                         ? kMostAllowance
+                         : std::min(kMostAllowance, allowance_ + static_cast<std::int64_t>(grown));
+        allowanceAtMs_ = nowMs;
+    }
+    const auto can = static_cast<std::int32_t>(allowance_ / static_cast<std::int64_t>(kFastestNotchMs));
+    const std::int32_t given = std::clamp(wheel, -can, can);
+    allowance_ -= std::int64_t{given < 0 ? -given : given} * static_cast<std::int64_t>(kFastestNotchMs);
+    return given;
+}
+
+}  // namespace wendrel::plat::sni
