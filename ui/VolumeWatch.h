@@ -1,5 +1,6 @@
-// Hears of every change of the master volume: another mixer, a media key,
-// a new default device, our own writes coming back.  Like the timer, it has
+// Hears of every change of the master volume made elsewhere: another mixer,
+// another copy of the program, a media key, a new default device; never of
+// our own writes, which the program already shows.  Like the timer, it has
 // a hidden window of its own that the platform posts its news to.
 #pragma once
 
