@@ -17,12 +17,10 @@ namespace wendrel::plat::win32 {
 
 namespace {
 
+// Always from the layer's pixels, drawn for the size: the executable's one
+// icon group is the application's (MAINICON), and the tray picture it
+// carries is a bitmap, not an icon to load.
 UniqueIcon MakeIcon(const IconImage& image, std::int32_t size) {
-    if (!image.resourceName.empty()) {
-        UniqueIcon icon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), Widen(image.resourceName).c_str(),
-                                                        IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
-        if (icon) return icon;
-    }
     if (UniqueIcon icon = IconFromPixels(PictureAtSize(image, size))) return icon;
     // Better the system's generic icon than no presence at all.
     return UniqueIcon(::CopyIcon(::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION))));

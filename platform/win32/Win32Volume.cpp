@@ -115,14 +115,15 @@ bool VolumeDevice::EndpointRead(IAudioEndpointVolume* volume, std::uint32_t& wor
 }
 
 // Every channel is written, also after one has refused: a step to 0 must
-// silence all the channels it can.
+// silence all the channels it can.  Our own context goes with every setter,
+// so that the change's notification is known as ours (Win32VolumeNotify.h).
 bool VolumeDevice::EndpointWrite(IAudioEndpointVolume* volume, std::uint32_t word) {
     UINT channels = 0;
     if (FAILED(volume->GetChannelCount(&channels)) || channels == 0) return false;
     bool all = true;
     for (UINT c = 0; c < channels; ++c) {
         const float level = WordChannelToScalar(ChannelLevel(word, c, channels));
-        if (FAILED(volume->SetChannelVolumeLevelScalar(c, level, nullptr))) all = false;
+        if (FAILED(volume->SetChannelVolumeLevelScalar(c, level, OwnEventContext()))) all = false;
     }
     return all;
 }
@@ -144,7 +145,7 @@ bool VolumeDevice::Read(VolumeLevel& level) {
 
 bool VolumeDevice::WriteMute(bool muted) {
     IAudioEndpointVolume* endpoint = DefaultEndpoint();
-    return endpoint && SUCCEEDED(endpoint->SetMute(muted ? TRUE : FALSE, nullptr));
+    return endpoint && SUCCEEDED(endpoint->SetMute(muted ? TRUE : FALSE, OwnEventContext()));
 }
 
 bool VolumeDevice::Write(std::uint32_t word) {

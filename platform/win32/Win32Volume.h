@@ -70,8 +70,10 @@ public:
     // mute switch, and none other is turned in its place.
     bool WriteMute(bool muted);
 
-    // kMsgVolumeChanged to the window on every level change of the default
-    // endpoint and whenever another endpoint becomes the default; null stops.
+    // kMsgVolumeChanged to the window on every change of the default
+    // endpoint's level or mute made elsewhere (not the echo of Write or
+    // WriteMute) and whenever another endpoint becomes the default; null
+    // stops.
     void Watch(HWND window);
     HWND Watcher() const { return notifier_ ? notifier_->Window() : nullptr; }
     // Moves to the endpoint that is the default one now, and the level watch

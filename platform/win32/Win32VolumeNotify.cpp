@@ -3,10 +3,23 @@
 
 #include "platform/Platform.h"
 
+#include <optional>
+
 namespace wendrel::plat::win32 {
 
+const GUID* OwnEventContext() {
+    // A null context is what mixers give: ours must never be that one, or
+    // their changes would pass for ours.
+    static const std::optional<GUID> own = []() -> std::optional<GUID> {
+        GUID made{};
+        if (FAILED(::CoCreateGuid(&made)) || IsEqualGUID(made, GUID{})) return std::nullopt;
+        return made;
+    }();
+    return own ? &*own : nullptr;
+}
+
 ComPtr<VolumeNotifier> VolumeNotifier::Make(HWND window) {
-    return ComPtr<VolumeNotifier>::Adopt(new VolumeNotifier(window));
+    return ComPtr<VolumeNotifier>::Adopt(new VolumeNotifier(window, OwnEventContext()));
 }
 
 HRESULT STDMETHODCALLTYPE VolumeNotifier::QueryInterface(REFIID iid, void** out) {
@@ -37,9 +50,11 @@ void VolumeNotifier::Post() const {
     if (const HWND window = window_.load()) ::PostMessageW(window, kMsgVolumeChanged, 0, 0);
 }
 
-// A change of the level or of the mute switch (bMuted): both are read
-// afresh on the GUI thread, from the endpoint of the moment.
-HRESULT STDMETHODCALLTYPE VolumeNotifier::OnNotify(AUDIO_VOLUME_NOTIFICATION_DATA*) {
+// A change of the level or of the mute switch (bMuted) made elsewhere: both
+// are read afresh on the GUI thread, from the endpoint of the moment.  A
+// notification without data cannot be ours.
+HRESULT STDMETHODCALLTYPE VolumeNotifier::OnNotify(AUDIO_VOLUME_NOTIFICATION_DATA* data) {
+    if (data && own_ && IsEqualGUID(data->guidEventContext, *own_)) return S_OK;
     Post();
     return S_OK;
 }

@@ -1,11 +1,17 @@
 // News of the master volume from Core Audio: a level changed on the default
-// endpoint, or another endpoint became the default one.
+// endpoint by someone else, or another endpoint became the default one.
 //
 // The system calls both on worker threads of its own, at any moment, also
 // while the GUI thread is registering or unregistering.  The notifier
 // therefore only posts kMsgVolumeChanged to the watching window; reading the
 // level and moving the watch to a new default endpoint happen on the GUI
 // thread when that message arrives.
+//
+// Core Audio tells of every change, ours too, with the event context the
+// changing caller gave.  Ours is one of this process's own (OwnEventContext),
+// so the echo of our own write is told apart and posts nothing: the program
+// already shows what it wrote.  A second copy of the program has a context
+// of its own, and its changes are news here like any mixer's.
 #pragma once
 
 #include "platform/win32/Win32Handles.h"
@@ -16,6 +22,11 @@
 #include <atomic>
 
 namespace wendrel::plat::win32 {
+
+// The event context this process gives every Core Audio setter it calls,
+// made at the first call; null if none could be made (then every change is
+// news, our own too).  Call it on the GUI thread.
+const GUID* OwnEventContext();
 
 class VolumeNotifier final : public IAudioEndpointVolumeCallback, public IMMNotificationClient {
 public:
@@ -41,12 +52,14 @@ public:
     HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
 
 private:
-    explicit VolumeNotifier(HWND window) : window_(window) {}
+    VolumeNotifier(HWND window, const GUID* own) : window_(window), own_(own) {}
     ~VolumeNotifier() = default;
     void Post() const;
 
     std::atomic<ULONG> refs_{1};
     std::atomic<HWND> window_;
+    // Taken on the GUI thread, so the system's threads only read it.
+    const GUID* const own_;
 };
 
 // A notifier registered with a source of news, unregistered when this goes.

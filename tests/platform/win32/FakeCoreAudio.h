@@ -3,7 +3,7 @@
 // endpoints with per-channel levels.  Each fake counts its references and
 // never frees itself, so a test can check that every reference taken was
 // given back; notifications are delivered from another thread, as the
-// system's worker threads deliver them.
+// system's worker threads deliver them, for the program's own changes too.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -57,24 +57,28 @@ public:
     BOOL muted = FALSE;
     bool refuse = false;  // every level call fails, as a device being removed does
     std::vector<IAudioEndpointVolumeCallback*> callbacks;
+    // The event context of each change a setter made, GUID{} for none.
+    std::vector<GUID> contexts;
 
-    // Another program sets a channel; the registered callbacks hear of it.
-    void ChangeFromOutside(UINT channel, float level) {
+    // Another program sets a channel (a mixer, with no context, or a
+    // program that gives its own); the registered callbacks hear of it.
+    void ChangeFromOutside(UINT channel, float level, const GUID& context = GUID{}) {
         levels.at(channel) = level;
-        AUDIO_VOLUME_NOTIFICATION_DATA data{};
-        data.fMasterVolume = level;
-        data.nChannels = 1;
-        data.afChannelVolumes[0] = level;
-        data.bMuted = muted;
-        for (auto* callback : callbacks) OnWorkerThread([&] { callback->OnNotify(&data); });
+        Notify(context);
     }
     // A media key or another mixer turns the mute switch.
-    void MuteFromOutside(bool on) {
+    void MuteFromOutside(bool on, const GUID& context = GUID{}) {
         muted = on ? TRUE : FALSE;
+        Notify(context);
+    }
+    // Every change, whoever made it, comes back to every registered
+    // callback with the context its caller gave.
+    void Notify(const GUID& context) {
         AUDIO_VOLUME_NOTIFICATION_DATA data{};
+        data.guidEventContext = context;
         data.bMuted = muted;
         data.nChannels = 1;
-        data.afChannelVolumes[0] = levels.empty() ? 0.0f : levels[0];
+        data.afChannelVolumes[0] = data.fMasterVolume = levels.empty() ? 0.0f : levels.back();
         for (auto* callback : callbacks) OnWorkerThread([&] { callback->OnNotify(&data); });
     }
 
@@ -96,9 +100,10 @@ public:
         *count = static_cast<UINT>(levels.size());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level, LPCGUID) override {
+    HRESULT STDMETHODCALLTYPE SetChannelVolumeLevelScalar(UINT channel, float level, LPCGUID context) override {
         if (refuse || channel >= levels.size() || level < 0.0f || level > 1.0f) return E_INVALIDARG;
         levels[channel] = level;
+        Changed(context);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetChannelVolumeLevelScalar(UINT channel, float* level) override {
@@ -113,9 +118,10 @@ public:
     HRESULT STDMETHODCALLTYPE GetMasterVolumeLevelScalar(float*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetChannelVolumeLevel(UINT, float, LPCGUID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT, float*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetMute(WINBOOL on, LPCGUID) override {
+    HRESULT STDMETHODCALLTYPE SetMute(WINBOOL on, LPCGUID context) override {
         if (refuse) return E_INVALIDARG;
         muted = on;
+        Changed(context);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetMute(WINBOOL* on) override {
@@ -128,6 +134,13 @@ public:
     HRESULT STDMETHODCALLTYPE VolumeStepDown(LPCGUID) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryHardwareSupport(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetVolumeRange(float*, float*, float*) override { return E_NOTIMPL; }
+
+private:
+    void Changed(LPCGUID context) {
+        const GUID given = context ? *context : GUID{};
+        contexts.push_back(given);
+        Notify(given);
+    }
 };
 
 class FakeDevice final : public Counted<IMMDevice> {

@@ -234,6 +234,44 @@ TEST_F(Win32VolumeWatch, PostsLevelAndDefaultDeviceNewsFromTheSystemsThreads) {
     }
 }
 
+// The system tells of our own writes too, with the context we gave them:
+// that echo posts nothing.  A change under any other context is news, the
+// mixer's (none) and a second copy of the program's (its own) alike.
+TEST_F(Win32VolumeWatch, PostsChangesMadeElsewhereButNotTheEchoOfOurOwn) {
+    VolumeDevice volume(Use(enumerator), FakeWaveVolume());
+    volume.Watch(window.get());
+
+    ASSERT_TRUE(volume.Write(Word(0x2000, 0x6000)));
+    ASSERT_TRUE(volume.WriteMute(true));
+    ASSERT_TRUE(volume.WriteMute(false));
+    ASSERT_EQ(endpoint.contexts.size(), 4u) << "two channels and two turns of the switch";
+    EXPECT_EQ(window.TakeVolumeNews(), 0);
+    const GUID ours = endpoint.contexts[0];
+    EXPECT_FALSE(IsEqualGUID(ours, GUID{}));
+    for (const GUID& c : endpoint.contexts) EXPECT_TRUE(IsEqualGUID(c, ours)) << "one context for the process";
+
+    GUID secondCopy{};
+    ASSERT_EQ(::CoCreateGuid(&secondCopy), S_OK);
+    struct Elsewhere {
+        const char* name;
+        GUID context;
+    };
+    for (const Elsewhere& e : {Elsewhere{"a mixer", GUID{}}, Elsewhere{"a second copy", secondCopy}}) {
+        SCOPED_TRACE(e.name);
+        endpoint.ChangeFromOutside(1, 0.25f, e.context);
+        EXPECT_EQ(window.TakeVolumeNews(), 1);
+        endpoint.MuteFromOutside(true, e.context);
+        EXPECT_EQ(window.TakeVolumeNews(), 1);
+    }
+    // Without data there is no telling whose it was.
+    test::OnWorkerThread([&] { endpoint.callbacks.at(0)->OnNotify(nullptr); });
+    EXPECT_EQ(window.TakeVolumeNews(), 1);
+    // A new default device is news whoever chose it, also right after a write.
+    ASSERT_TRUE(volume.Write(Word(0x1000, 0x1000)));
+    enumerator.SwitchDefault(&device);
+    EXPECT_EQ(window.TakeVolumeNews(), 1);
+}
+
 // Stopping leaves nothing registered, nothing posting (not even a call the
 // system had already started) and no reference held; so does going away
 // while watching.
