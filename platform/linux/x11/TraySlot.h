@@ -28,6 +28,7 @@ public:
     struct Due {
         bool draw = false;
         bool askHints = false;
+        friend bool operator==(const Due&, const Due&) = default;
     };
     Due TakeDue();
 
