@@ -14,7 +14,15 @@ constexpr int kMaxPollFds = 16;
 // More sources than the backend has; any beyond are not waited on.
 constexpr std::size_t kMaxSources = 8;
 
+int SystemPoll(pollfd* fds, nfds_t count, int timeoutMs) { return poll(fds, count, timeoutMs); }
+
 }  // namespace
+
+EventLoop::EventLoop(std::function<Point()> pointer, Clock clock, Poll poll)
+    : pointer_(std::move(pointer)), clock_(std::move(clock)), poll_(std::move(poll)) {
+    if (!clock_) clock_ = MonotonicMs;
+    if (!poll_) poll_ = SystemPoll;
+}
 
 void EventLoop::Post(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (message == kMsgQuit) {
@@ -56,7 +64,7 @@ bool EventLoop::StartTimer(Handle window, std::uintptr_t id, std::uint32_t inter
     // Win32 raises intervals below 10 ms to 10 ms; so do we, so that a zero
     // interval can never spin the loop.
     const std::uint32_t interval = std::max<std::uint32_t>(intervalMs, 10);
-    const std::uint64_t due = MonotonicMs() + interval;
+    const std::uint64_t due = clock_() + interval;
     for (auto& t : timers_) {
         if (t.window == window && t.id == id) {
             t = Timer{window, id, interval, proc, due};
@@ -86,7 +94,7 @@ void EventLoop::ForgetWindow(Handle window) {
 // Timer messages are made when the queue is empty, one per timer at a time,
 // as Win32 makes WM_TIMER: a late timer fires once, not once per interval.
 bool EventLoop::TakeDueTimer(Message& msg) {
-    const std::uint64_t now = MonotonicMs();
+    const std::uint64_t now = clock_();
     Timer* first = nullptr;
     for (auto& t : timers_)
         if (t.due <= now && (!first || t.due < first->due)) first = &t;
@@ -104,7 +112,7 @@ bool EventLoop::TakeDueTimer(Message& msg) {
 void EventLoop::Wait() {
     for (EventSource* s : sources_)
         if (!s->PrepareToWait()) return;
-    const std::uint64_t now = MonotonicMs();
+    const std::uint64_t now = clock_();
     std::uint64_t deadline = kNoDeadline;
     for (const auto& t : timers_) deadline = std::min(deadline, t.due);
     // Only the entries the sources fill are read: no need to clear the rest.
@@ -117,7 +125,7 @@ void EventLoop::Wait() {
         total += counts[i];
     }
     for (std::size_t i = 0; i < n; ++i) deadline = std::min(deadline, sources_[i]->Deadline(now));
-    if (poll(fds, static_cast<nfds_t>(total), PollTimeoutMs(deadline, now)) < 0)
+    if (poll_(fds, static_cast<nfds_t>(total), PollTimeoutMs(deadline, now)) < 0)
         for (int k = 0; k < total; ++k) fds[k].revents = 0;  // a signal: nothing was seen
     int first = 0;
     for (std::size_t i = 0; i < n; ++i) {

@@ -3,6 +3,9 @@
 // each for what has arrived, what is due, what to poll and until when.  With
 // no timer running and no source asking for a deadline, the wait has no
 // timeout, so an idle program sleeps until someone acts.
+//
+// The clock and the wait are the monotonic clock and poll() unless a test
+// gives its own, to run the loop on virtual time.
 #pragma once
 
 #include "platform/Platform.h"
@@ -18,8 +21,11 @@ namespace wendrel::plat::lnx {
 
 class EventLoop final : public MessagePort {
 public:
+    using Clock = std::function<std::uint64_t()>;
+    using Poll = std::function<int(pollfd* fds, nfds_t count, int timeoutMs)>;
+
     // pointer says where the pointer was last seen: every message carries it.
-    explicit EventLoop(std::function<Point()> pointer) : pointer_(std::move(pointer)) {}
+    explicit EventLoop(std::function<Point()> pointer, Clock clock = MonotonicMs, Poll poll = {});
 
     // Sources are asked in the order they were added; each must outlive the loop.
     void AddSource(EventSource& source) { sources_.push_back(&source); }
@@ -31,7 +37,7 @@ public:
     bool NextMessage(Message& msg);
     void Dispatch(const Message& msg);
     void PostQuit(int exitCode);
-    std::uint32_t TickCount() const { return static_cast<std::uint32_t>(MonotonicMs()); }
+    std::uint32_t TickCount() const { return static_cast<std::uint32_t>(clock_()); }
 
     bool StartTimer(Handle window, std::uintptr_t id, std::uint32_t intervalMs, TimerProc proc);
     bool StopTimer(Handle window, std::uintptr_t id);
@@ -51,7 +57,7 @@ private:
         std::uintptr_t id;
         std::uint32_t interval;
         TimerProc proc;
-        std::uint64_t due;  // MonotonicMs
+        std::uint64_t due;  // on clock_
     };
     // One step of a loop: a message to dispatch, the quit, or something
     // handled inline, after which the caller re-checks what it waits for.
@@ -61,6 +67,8 @@ private:
     void Wait();
 
     std::function<Point()> pointer_;
+    Clock clock_;
+    Poll poll_;
     std::vector<EventSource*> sources_;
     Platform::Dispatcher dispatcher_ = nullptr;
     void* dispatcherContext_ = nullptr;
