@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/WendrelForm.h"
+#include "tray/TrayPicture.h"
 
 namespace wendrel {
 
@@ -15,6 +16,11 @@ void StartProgram(plat::Platform& platform) {
     ui::Application->Initialize();
     ui::Application->HelpFile = "";
     ui::Application->SetTitle("Wendrel");
+    // Windows takes the application's icon from the executable's MAINICON;
+    // elsewhere the same picture, drawn for each size a task bar asks.
+    ui::TIcon icon;
+    icon.LoadFromSource(TrayPicture(), "MAINICON");
+    ui::Application->SetIcon(icon);
     ui::Application->CreateForm(WendrelForm);
 }
 

@@ -271,6 +271,12 @@ public:
     // showing a menu.  Systems whose tray draws no menus ignore it.
     virtual void TraySetMenu(Handle window, std::uint32_t id, const std::vector<MenuEntry>& entries) = 0;
 
+    // The application's icon, for the windows of ours that a task bar or a
+    // window switcher shows (the message box), drawn for the sizes such a
+    // window offers when it is first needed.  A system that takes the icon
+    // from the executable's resources ignores it.
+    virtual void SetApplicationIcon(const IconImage& /*icon*/) {}
+
     // A hint (tooltip) window of the application: one at a time.
     virtual void ShowHintWindow(Point screenPos, const std::string& text) = 0;
     virtual void HideHintWindow() = 0;

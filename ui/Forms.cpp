@@ -238,6 +238,11 @@ void TApplication::SetTitle(const std::string& title) {
     if (handle_ != 0) platform_.SetNativeWindowTitle(handle_, title_);
 }
 
+void TApplication::SetIcon(const TIcon& icon) {
+    icon_ = icon;
+    platform_.SetApplicationIcon(icon_.Image());
+}
+
 void TApplication::LoadedAll(TComponent& root) {
     for (const auto& c : root.Components()) c->Loaded();
     root.Loaded();

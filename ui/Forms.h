@@ -170,6 +170,11 @@ public:
 
     std::string Title() const { return title_; }
     void SetTitle(const std::string& title);
+    // The application's icon, which windows of the application that a task
+    // bar shows carry (the message box); Windows takes it from the
+    // executable's own icon group instead.
+    const TIcon& Icon() const { return icon_; }
+    void SetIcon(const TIcon& icon);
     std::string HelpFile;
     std::int32_t HintHidePause = 2500;
     std::int32_t HintPause = 500;
@@ -208,6 +213,7 @@ private:
     bool started_ = false;
     bool terminated_ = false;
     std::string title_;
+    TIcon icon_;
     std::map<plat::Handle, TWindowProcedure*> windows_;
     std::vector<TApplicationEvents*> hooks_;
     TControl* hintControl_ = nullptr;

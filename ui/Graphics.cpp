@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "ui/ImageCodec.h"
 
@@ -139,6 +140,30 @@ void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
     surface_.height = img.height;
     surface_.pixels = std::move(img.pixels);
     Reattach();
+}
+
+void TIcon::LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName) {
+    DecodedImage img = DecodeBmp(data, size);
+    image_ = {};
+    image_.resourceName = resourceName;
+    image_.width = img.width;
+    image_.height = img.height;
+    image_.argb = KeyedToArgb(img, 0xFF00FFu);
+}
+
+void TIcon::LoadFromSource(std::shared_ptr<const plat::PictureSource> source, const std::string& resourceName) {
+    constexpr std::int32_t kSmallIcon = 16;
+    image_ = {};
+    image_.resourceName = resourceName;
+    if (source) image_.argb = source->Pixels(kSmallIcon);
+    if (!image_.argb.empty()) image_.width = image_.height = kSmallIcon;
+    image_.source = std::move(source);
+}
+
+bool TIcon::SamePicture(const TIcon& other) const {
+    if (image_.source || other.image_.source) return image_.source == other.image_.source;
+    return image_.width == other.image_.width && image_.height == other.image_.height &&
+           image_.argb == other.image_.argb;
 }
 
 }  // namespace wendrel::ui

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
+#include "platform/PictureSource.h"
 #include "ui/Types.h"
 
 namespace wendrel::ui {
@@ -91,6 +93,25 @@ private:
 
     TSurface surface_;
     TCanvas canvas_;
+};
+
+// A picture for the tray or a window's icon: one bitmap, or a source that
+// draws it for each size it is shown at.
+class TIcon {
+public:
+    // Decodes a Windows bitmap; magenta pixels become transparent.  The
+    // icon then has that one picture, at that one size.
+    void LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName);
+    // The icon drawn by `source` at each size a tray shows it at; its 16 px
+    // picture stands for it where one picture serves.
+    void LoadFromSource(std::shared_ptr<const plat::PictureSource> source, const std::string& resourceName);
+    const plat::IconImage& Image() const { return image_; }
+    // The same picture at every size: the same source, or without one the
+    // same single picture.
+    bool SamePicture(const TIcon& other) const;
+
+private:
+    plat::IconImage image_;
 };
 
 }  // namespace wendrel::ui

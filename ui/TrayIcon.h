@@ -6,30 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/PictureSource.h"
 #include "ui/Classes.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/Types.h"
 
 namespace wendrel::ui {
-
-class TIcon {
-public:
-    // Decodes a Windows bitmap; magenta pixels become transparent.  The
-    // icon then has that one picture, at that one size.
-    void LoadFromBitmapFile(const std::uint8_t* data, std::size_t size, const std::string& resourceName);
-    // The icon drawn by `source` at each size a tray shows it at; its 16 px
-    // picture stands for it where one picture serves.
-    void LoadFromSource(std::shared_ptr<const plat::PictureSource> source, const std::string& resourceName);
-    const plat::IconImage& Image() const { return image_; }
-    // The same picture at every size: the same source, or without one the
-    // same single picture.
-    bool SamePicture(const TIcon& other) const;
-
-private:
-    plat::IconImage image_;
-};
 
 // What a status-notifier host asks (see plat::kTrayHost*): at the point it
 // concerns; a scroll's delta in wheel units, 120 a notch.

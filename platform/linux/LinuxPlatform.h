@@ -97,6 +97,7 @@ public:
         trayIcon_.SetMenu(entries);
     }
 
+    void SetApplicationIcon(const IconImage& icon) override { popups_.SetApplicationIcon(icon); }
     void ShowHintWindow(Point screenPos, const std::string& text) override { popups_.ShowHint(screenPos, text); }
     void HideHintWindow() override { popups_.HideHint(); }
 

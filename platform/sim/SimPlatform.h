@@ -161,6 +161,8 @@ public:
     std::map<std::int32_t, std::pair<std::uint32_t, std::uint32_t>> HotKeysOf(Handle h) const;
     const std::vector<SimTrayIcon>& TrayIcons() const { return trayIcons_; }
     const std::vector<plat::MenuEntry>& TrayMenuEntries() const { return trayMenu_; }
+    // The application's icon, as the window layer gave it last.
+    const plat::IconImage& ApplicationIcon() const { return applicationIcon_; }
     Handle Foreground() const { return foreground_; }
     Handle Focus() const { return focus_; }
     Point Cursor() const { return cursor_; }
@@ -207,6 +209,7 @@ public:
     bool TrayRemove(Handle window, std::uint32_t id) override;
     bool TraySetTip(Handle window, std::uint32_t id, const plat::TrayTip& tip) override;
     void TraySetMenu(Handle window, std::uint32_t id, const std::vector<plat::MenuEntry>& entries) override;
+    void SetApplicationIcon(const plat::IconImage& icon) override { applicationIcon_ = icon; }
     void ShowHintWindow(Point screenPos, const std::string& text) override;
     void HideHintWindow() override;
     std::uint32_t TrackMenu(Handle owner, const std::vector<plat::MenuEntry>& entries, Point at) override;
@@ -258,6 +261,7 @@ private:
     void PostAt(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, Point at);
     std::vector<SimTrayIcon> trayIcons_;
     std::vector<plat::MenuEntry> trayMenu_;
+    plat::IconImage applicationIcon_;
     std::uint32_t hostMenuChoice_ = 0;  // answered by the next TrackMenu
     Handle foreground_ = 0;
     Handle focus_ = 0;

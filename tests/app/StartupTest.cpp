@@ -36,6 +36,14 @@ TEST_F(Startup, EffectsComeInTheirOrder) {
     EXPECT_EQ(sim.effects, expected);
 }
 
+TEST_F(Startup, TheApplicationsIconIsTheTrayIconsPictureAtEverySize) {
+    Start();
+    const plat::IconImage& icon = sim.ApplicationIcon();
+    EXPECT_EQ(icon.resourceName, "MAINICON");
+    ASSERT_NE(icon.source, nullptr);
+    EXPECT_EQ(icon.source, WendrelForm->TrayIcon->Icon.Image().source);
+}
+
 TEST_F(Startup, AfterTheHideOnlyTheTrayIconRemains) {
     StartAndSettle();
     EXPECT_EQ(sim.TrayIcons().size(), 1u);

@@ -7,6 +7,7 @@
 #include "platform/linux/x11/Monitors.h"
 #include "platform/linux/x11/PopupLayout.h"
 #include "platform/linux/x11/ScaledSurface.h"
+#include "platform/linux/x11/WindowIcon.h"
 
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
@@ -80,6 +81,10 @@ int Popups::ShowMessageBox(const std::string& text, const std::string& caption, 
                                    x_.depth(), InputOutput, x_.visual(), CWBackPixel | CWEventMask, &a));
     const Window w = box.get();
     x_.SetIdentity(w, &caption);
+    // The task bar's button and the title bar show the program's own icon,
+    // not the desktop's generic one.
+    if (appIconValue_.empty()) appIconValue_ = WindowIconValue(appIcon_);
+    SetWindowIcon(x_, w, appIconValue_);
     Atom deleteWindow = atoms.wmDeleteWindow;
     XSetWMProtocols(d, w, &deleteWindow, 1);
     x_.SetWindowType(w, atoms.typeDialog);

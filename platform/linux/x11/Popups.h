@@ -33,6 +33,12 @@ public:
     // modal loop nested in the last for each call.
     std::uint32_t TrackMenu(const std::vector<MenuEntry>& entries, Point at);
     int ShowMessageBox(const std::string& text, const std::string& caption, std::uint32_t flags);
+    // The application's icon, which the message box carries for the task
+    // bar; drawn when the first box opens.
+    void SetApplicationIcon(const IconImage& icon) {
+        appIcon_ = icon;
+        appIconValue_.clear();
+    }
     void ShowHint(Point at, const std::string& text);
     void HideHint();
 
@@ -56,6 +62,8 @@ private:
     XWindow hint_;
     std::vector<std::string> hintLines_;
     bool menuOpen_ = false;
+    IconImage appIcon_;
+    std::vector<long> appIconValue_;  // as _NET_WM_ICON, once drawn
 };
 
 }  // namespace wendrel::plat::x11
