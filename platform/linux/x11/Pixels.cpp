@@ -25,7 +25,8 @@ constexpr int kNativeByteOrder = std::endian::native == std::endian::little ? LS
 }  // namespace
 
 PixelFormat DescribePixels(Display* d, Visual* visual, int depth) {
-    PixelFormat f{visual, depth, false};
+    PixelFormat f{visual, depth, 0, false};
+    if (depth == 32) f.alphaMask = 0xFFFFFFFFul & ~(visual->red_mask | visual->green_mask | visual->blue_mask);
     int count = 0;
     XPixmapFormatValues* formats = XListPixmapFormats(d, &count);
     bool words = false;
@@ -40,6 +41,10 @@ PixelFormat DescribePixels(Display* d, Visual* visual, int depth) {
 unsigned long RgbToPixel(Visual* visual, std::uint32_t rgb) {
     return Channel((rgb >> 16) & 0xFF, visual->red_mask) | Channel((rgb >> 8) & 0xFF, visual->green_mask) |
            Channel(rgb & 0xFF, visual->blue_mask);
+}
+
+unsigned long WordToPixel(const PixelFormat& format, std::uint32_t word) {
+    return RgbToPixel(format.visual, word) | Channel(word >> 24, format.alphaMask);
 }
 
 void PutPixels(Display* d, Drawable to, GC gc, const PixelFormat& format, const std::uint32_t* pixels, int srcWidth,
@@ -83,7 +88,7 @@ void PutPixels(Display* d, Drawable to, GC gc, const PixelFormat& format, const 
     for (int row = 0; row < h; ++row) {
         const std::uint32_t* src = pixels + static_cast<std::size_t>(top + row) * static_cast<std::size_t>(srcWidth) +
                                    static_cast<std::size_t>(left);
-        for (int col = 0; col < w; ++col) XPutPixel(img.get(), col, row, RgbToPixel(visual, src[col]));
+        for (int col = 0; col < w; ++col) XPutPixel(img.get(), col, row, WordToPixel(format, src[col]));
     }
     XPutImage(d, to, gc, img.get(), 0, 0, dstX, dstY, static_cast<unsigned>(w), static_cast<unsigned>(h));
 }

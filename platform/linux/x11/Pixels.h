@@ -1,5 +1,6 @@
 // Putting the window layer's 0x00RRGGBB pixels on an X drawable, whatever
-// the channel layout of the screen's visual.
+// the channel layout of its visual; on a 32-bit one (a compositing tray's)
+// the top byte is the pixel's alpha, premultiplied.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -8,11 +9,14 @@
 
 namespace wendrel::plat::x11 {
 
-// How pixels reach a drawable of the screen's visual and depth.
+// How pixels reach a drawable of a visual and depth.
 struct PixelFormat {
     Visual* visual = nullptr;
     int depth = 0;
-    // The server stores 0x00RRGGBB words exactly as we hold them, in our
+    // The bits of a 32-bit visual that no colour uses: its alpha.  0 for
+    // a visual without one.
+    unsigned long alphaMask = 0;
+    // The server stores 0xAARRGGBB words exactly as we hold them, in our
     // byte order: the layer's buffer can go to X as it is.
     bool direct = false;
 };
@@ -25,5 +29,8 @@ void PutPixels(Display* d, Drawable to, GC gc, const PixelFormat& format, const 
 
 // The visual's pixel value of a 0x00RRGGBB colour.
 unsigned long RgbToPixel(Visual* visual, std::uint32_t rgb);
+// The format's pixel value of a 0xAARRGGBB word: its alpha where the
+// format has one.
+unsigned long WordToPixel(const PixelFormat& format, std::uint32_t word);
 
 }  // namespace wendrel::plat::x11

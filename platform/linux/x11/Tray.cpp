@@ -43,18 +43,28 @@ void XEmbedTray::SetPicture(const IconImage& icon, const std::string& tip) {
 void XEmbedTray::Draw() {
     const Window w = dock_.IconWindow();
     if (!w) return;
+    const XDockServer::IconSurface& surface = server_.Surface();
     // Drawn for the slot's size, not multiplied from 16 px: a 46 px slot
     // gets a 46 px picture.
-    PlacedIcon placed = PlaceIcon(icon_, slot_.Width(), slot_.Height());
+    PlacedIcon placed = PlaceIcon(icon_, slot_.Width(), slot_.Height(), surface.drawing);
     Display* d = x_.display();
-    XClearWindow(d, w);
+    const bool alpha = surface.drawing == IconDrawing::Alpha;
+    if (alpha) {
+        // Each pixel once: the window's clear background around the
+        // picture, the picture (its clear pixels too) over the rest.
+        for (const XRectangle& band : AroundPicture(placed))
+            XClearArea(d, w, band.x, band.y, band.width, band.height, False);
+    } else {
+        XClearWindow(d, w);
+    }
     if (placed.side == 0) return;
+    XGc gc(d, w);
     // The clip as rectangles rather than a 1-bit mask, because creating a
     // bitmap makes Xlib load the cursor libraries in case it becomes a cursor.
-    XGc gc(d, w);
-    XSetClipRectangles(d, gc.get(), placed.x, placed.y, placed.opaque.data(), static_cast<int>(placed.opaque.size()),
-                       YXBanded);
-    PutPixels(d, w, gc.get(), x_.pixelFormat(), placed.rgb.data(), placed.side, placed.side, 0, 0, placed.side,
+    if (!alpha)
+        XSetClipRectangles(d, gc.get(), placed.x, placed.y, placed.opaque.data(),
+                           static_cast<int>(placed.opaque.size()), YXBanded);
+    PutPixels(d, w, gc.get(), surface.format, placed.pixels.data(), placed.side, placed.side, 0, 0, placed.side,
               placed.side, placed.x, placed.y);
 }
 

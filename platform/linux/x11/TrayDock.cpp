@@ -8,7 +8,7 @@ bool TrayDock::Dock(Window owner, const SlotHints& hints) {
     manager_ = owner;
     if (!manager_) return false;
     server_.FollowOwner(manager_);
-    icon_ = server_.MakeIconWindow(hints);
+    icon_ = server_.MakeIconWindow(manager_, hints);
     if (!icon_) return false;
     server_.RequestDock(manager_, icon_);
     return true;

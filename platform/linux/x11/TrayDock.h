@@ -29,10 +29,13 @@ public:
     virtual bool IsVerticalTray(Window owner) = 0;
     // From now on the owner's destruction reaches us.
     virtual void FollowOwner(Window owner) = 0;
-    // An unmapped icon window that asks to be mapped once embedded, asking
-    // for `hints` (trays size an icon from its size hints; without them some
-    // give it 1 pixel); 0 where none could be made.
-    virtual Window MakeIconWindow(const SlotHints& hints) = 0;
+    // An unmapped icon window for the tray that `owner` owns, that asks to
+    // be mapped once embedded, asking for `hints` (trays size an icon from
+    // its size hints; without them some give it 1 pixel); 0 where none
+    // could be made.  It is made in the 32-bit visual that owner offers its
+    // icons, where it offers one: a window cannot change its visual once
+    // made, and the offer is read when docking, from the owner docked with.
+    virtual Window MakeIconWindow(Window owner, const SlotHints& hints) = 0;
     virtual void AskSlot(Window icon, const SlotHints& hints) = 0;
     // The system-tray request to embed `icon`, sent to the owner at once.
     virtual void RequestDock(Window owner, Window icon) = 0;

@@ -30,15 +30,34 @@ bool XDockServer::IsVerticalTray(Window owner) {
 
 void XDockServer::FollowOwner(Window owner) { XSelectInput(x_.display(), owner, StructureNotifyMask); }
 
-Window XDockServer::MakeIconWindow(const SlotHints& hints) {
+Window XDockServer::MakeIconWindow(Window owner, const SlotHints& hints) {
     Display* d = x_.display();
     const Atoms& atoms = x_.atoms();
     XSetWindowAttributes a{};
-    a.background_pixmap = ParentRelative;  // the tray shows through transparent pixels
     a.event_mask = ExposureMask | EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonPressMask |
                    ButtonReleaseMask | StructureNotifyMask;
-    const Window w = XCreateWindow(d, x_.root(), 0, 0, kSmallestIconSide, kSmallestIconSide, 0, CopyFromParent,
-                                   InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &a);
+    unsigned long mask = CWEventMask;
+    Visual* visual = CopyFromParent;
+    int depth = CopyFromParent;
+    colormap_ = {};
+    surface_ = {x_.pixelFormat(), IconDrawing::Opaque};
+    if (Visual* offered = AlphaVisualOffered(owner)) {
+        // A 32-bit window needs its own colormap and border; its clear
+        // background is what shows wherever we have not drawn yet.
+        colormap_ = XColormap(d, XCreateColormap(d, x_.root(), offered, AllocNone));
+        a.colormap = colormap_.get();
+        a.border_pixel = 0;
+        a.background_pixel = 0;
+        mask |= CWColormap | CWBorderPixel | CWBackPixel;
+        visual = offered;
+        depth = 32;
+        surface_ = {DescribePixels(d, offered, depth), IconDrawing::Alpha};
+    } else {
+        a.background_pixmap = ParentRelative;  // the tray shows through transparent pixels
+        mask |= CWBackPixmap;
+    }
+    const Window w = XCreateWindow(d, x_.root(), 0, 0, kSmallestIconSide, kSmallestIconSide, 0, depth, InputOutput,
+                                   visual, mask, &a);
     if (!w) return 0;
     const long info[2] = {0, kXembedMapped};
     XChangeProperty(d, w, atoms.xembedInfo, atoms.xembedInfo, 32, PropModeReplace,
@@ -75,7 +94,26 @@ void XDockServer::HideIconWindow(Window icon) { XUnmapWindow(x_.display(), icon)
 
 void XDockServer::DestroyIconWindow(Window icon) {
     XDestroyWindow(x_.display(), icon);
+    colormap_ = {};
     XFlush(x_.display());
+}
+
+Visual* XDockServer::AlphaVisualOffered(Window owner) {
+    Display* d = x_.display();
+    const PropertyValue offer =
+        x_.ReadProperty(owner, XInternAtom(d, "_NET_SYSTEM_TRAY_VISUAL", False), XA_VISUALID, 32, 1);
+    if (offer.items.empty()) return nullptr;
+    // Only a visual the server lists for our screen is taken: the owner
+    // may name any number.
+    XVisualInfo wanted{};
+    wanted.visualid = static_cast<VisualID>(offer.items[0]);
+    wanted.screen = DefaultScreen(d);
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(d, VisualIDMask | VisualScreenMask, &wanted, &count);
+    Visual* visual = nullptr;
+    if (found && count > 0 && found[0].depth == 32 && found[0].c_class == TrueColor) visual = found[0].visual;
+    if (found) XFree(found);
+    return visual;
 }
 
 }  // namespace wendrel::plat::x11

@@ -70,6 +70,31 @@ private:
     Pixmap p_ = 0;
 };
 
+// A colormap of our own (a window in a visual other than the screen's
+// needs one), freed with its owner.
+class XColormap {
+public:
+    XColormap() = default;
+    XColormap(Display* d, Colormap c) : d_(d), c_(c) {}
+    XColormap(XColormap&& o) noexcept : d_(o.d_), c_(std::exchange(o.c_, 0)) {}
+    XColormap& operator=(XColormap&& o) noexcept {
+        if (this != &o) {
+            if (c_) XFreeColormap(d_, c_);
+            d_ = o.d_;
+            c_ = std::exchange(o.c_, 0);
+        }
+        return *this;
+    }
+    ~XColormap() {
+        if (c_) XFreeColormap(d_, c_);
+    }
+    Colormap get() const { return c_; }
+
+private:
+    Display* d_ = nullptr;
+    Colormap c_ = 0;
+};
+
 class XGc {
 public:
     XGc() = default;

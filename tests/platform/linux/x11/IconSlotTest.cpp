@@ -1,9 +1,11 @@
 // The XEmbed icon's slot: the picture drawn for the size the tray gives,
-// centred, through a clip of its opaque pixels; and the slot asked of a
-// tray deeper than the icon.
+// centred, through a clip of its opaque pixels, or, for a tray that
+// composites, every pixel with its alpha and the rest of the window clear;
+// and the slot asked of a tray deeper than the icon.
 // gtest first: the X headers define macros (None, Bool) that its templates use as names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,21 +50,21 @@ TEST(IconSlotTest, ThePictureIsTheLargestSquareThatFitsDrawnForItsSizeAndCentred
     const IconImage icon = HalfIcon();
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
-        const PlacedIcon placed = PlaceIcon(icon, c.width, c.height);
+        const PlacedIcon placed = PlaceIcon(icon, c.width, c.height, IconDrawing::Opaque);
         ASSERT_EQ(placed.side, c.side);
         EXPECT_EQ(placed.x, c.x);
         EXPECT_EQ(placed.y, c.y);
         // Drawn at the slot's size (the colour names the size), with no alpha left in it.
-        ASSERT_EQ(placed.rgb.size(), static_cast<std::size_t>(c.side * c.side));
-        EXPECT_EQ(placed.rgb[0], static_cast<std::uint32_t>(c.side));
-        EXPECT_EQ(placed.rgb[static_cast<std::size_t>(c.side - 1)], static_cast<std::uint32_t>(c.side));
+        ASSERT_EQ(placed.pixels.size(), static_cast<std::size_t>(c.side * c.side));
+        EXPECT_EQ(placed.pixels[0], static_cast<std::uint32_t>(c.side));
+        EXPECT_EQ(placed.pixels[static_cast<std::size_t>(c.side - 1)], static_cast<std::uint32_t>(c.side));
     }
-    EXPECT_EQ(PlaceIcon(icon, 0, 16).side, 0);
+    EXPECT_EQ(PlaceIcon(icon, 0, 16, IconDrawing::Opaque).side, 0);
 }
 
 TEST(IconSlotTest, TheClipHoldsThePixelsAtLeastHalfCovered) {
     const int n = 22;
-    const PlacedIcon placed = PlaceIcon(HalfIcon(), n, n);
+    const PlacedIcon placed = PlaceIcon(HalfIcon(), n, n, IconDrawing::Opaque);
     std::vector<XRectangle> expected;
     expected.push_back({0, 0, n / 2, 1});
     expected.push_back({n - 1, 0, 1, 1});
@@ -81,11 +83,93 @@ TEST(IconSlotTest, TheClipHoldsThePixelsAtLeastHalfCovered) {
 TEST(IconSlotTest, AnIconWithOnePictureShowsItCentredWhereItFits) {
     IconImage icon = HalfIcon();
     icon.source.reset();
-    const PlacedIcon big = PlaceIcon(icon, 46, 46);
+    const PlacedIcon big = PlaceIcon(icon, 46, 46, IconDrawing::Opaque);
     EXPECT_EQ(big.side, 16);
     EXPECT_EQ(big.x, 15);
     EXPECT_EQ(big.y, 15);
-    EXPECT_EQ(PlaceIcon(icon, 12, 12).side, 0);
+    EXPECT_EQ(PlaceIcon(icon, 12, 12, IconDrawing::Opaque).side, 0);
+}
+
+TEST(IconSlotTest, ForACompositingTrayEachPixelIsPremultipliedByItsAlpha) {
+    const struct {
+        std::uint32_t straight, premultiplied;
+    } cases[] = {
+        {0x80FF0000u, 0x80800000u},                              // half-covered red
+        {0x00FFFFFFu, 0u},                                       // clear, whatever colour it carries
+        {0x00000000u, 0u},          {0xFF123456u, 0xFF123456u},  // opaque: as it is
+        {0x40FF8000u, 0x40402000u},                              // rounded to nearest
+        {0x01FFFFFFu, 0x01010101u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.straight);
+        EXPECT_EQ(Premultiplied(c.straight), c.premultiplied);
+    }
+
+    // The whole picture so, its clear half included, and no clip.
+    const int n = 22;
+    const PlacedIcon placed = PlaceIcon(HalfIcon(), n, n, IconDrawing::Alpha);
+    ASSERT_EQ(placed.side, n);
+    EXPECT_TRUE(placed.opaque.empty());
+    const std::vector<std::uint32_t> straight = HalfPicture().Pixels(n);
+    ASSERT_EQ(placed.pixels.size(), straight.size());
+    for (std::size_t i = 0; i < straight.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(placed.pixels[i], Premultiplied(straight[i]));
+    }
+    EXPECT_EQ(placed.pixels[static_cast<std::size_t>(n / 2)], 0u) << "a clear pixel";
+    EXPECT_EQ(placed.pixels[static_cast<std::size_t>(n - 1)], 0x80000000u | ((n * 0x80u + 127) / 255));
+}
+
+// How often each pixel of a real window of width x height is written: the
+// bands cleared as XClearArea does (0: to the window's edge), then the
+// picture.
+std::vector<int> Writes(const PlacedIcon& placed, int width, int height) {
+    std::vector<int> writes(static_cast<std::size_t>(width * height), 0);
+    const auto paint = [&](int x0, int y0, int w, int h) {
+        for (int y = std::max(y0, 0); y < std::min(y0 + h, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x0 + w, width); ++x)
+                ++writes[static_cast<std::size_t>(y * width + x)];
+    };
+    for (const XRectangle& band : AroundPicture(placed))
+        paint(band.x, band.y, band.width ? band.width : width - band.x, band.height ? band.height : height - band.y);
+    paint(placed.x, placed.y, placed.side, placed.side);
+    return writes;
+}
+
+TEST(IconSlotTest, ForACompositingTrayTheWindowAroundThePictureIsClearedAndNoPixelWrittenTwice) {
+    const struct {
+        int claimedWidth, claimedHeight;  // the size drawn for
+        int width, height;                // the window the server knows
+    } cases[] = {
+        {16, 16, 16, 16},     {22, 22, 22, 22}, {16, 46, 16, 46}, {64, 24, 64, 24},
+        {300, 280, 300, 280}, {25, 22, 25, 22}, {16, 16, 24, 30},  // a client claimed less than the tray gave
+        {46, 46, 22, 22},                                          // or more
+    };
+    const IconImage icon = HalfIcon();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.claimedWidth << " x " << c.claimedHeight << " in " << c.width << " x " << c.height);
+        const PlacedIcon placed = PlaceIcon(icon, c.claimedWidth, c.claimedHeight, IconDrawing::Alpha);
+        ASSERT_GT(placed.side, 0);
+        const std::vector<int> writes = Writes(placed, c.width, c.height);
+        EXPECT_EQ(std::count(writes.begin(), writes.end(), 1), static_cast<long>(writes.size()));
+    }
+
+    // No picture, or one beyond X's coordinates: the whole window is cleared.
+    IconImage none = icon;
+    none.source.reset();
+    const PlacedIcon nothing = PlaceIcon(none, 12, 12, IconDrawing::Alpha);
+    ASSERT_EQ(nothing.side, 0);
+    const PlacedIcon far = PlaceIcon(icon, 65535, 65535, IconDrawing::Alpha);
+    ASSERT_EQ(far.side, kMaxIconSide);
+    for (const PlacedIcon* placed : {&nothing, &far}) {
+        const std::vector<XRectangle> bands = AroundPicture(*placed);
+        ASSERT_EQ(bands.size(), 1u);
+        EXPECT_EQ(bands[0].x, 0);
+        EXPECT_EQ(bands[0].y, 0);
+        EXPECT_EQ(bands[0].width, 0);
+        EXPECT_EQ(bands[0].height, 0);
+    }
 }
 
 TEST(IconSlotTest, TheSlotAskedForIsAsWideAsTheTrayIsDeep) {
@@ -98,7 +182,8 @@ TEST(IconSlotTest, TheSlotAskedForIsAsWideAsTheTrayIsDeep) {
         {false, 16, 5000, {256, 16}}, {true, 46, 16, {16, 46}},  {true, 30, 30, {16, 30}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.vertical ? "vertical " : "horizontal ") << c.width << " x " << c.height);
+        SCOPED_TRACE(::testing::Message()
+                     << (c.vertical ? "vertical " : "horizontal ") << c.width << " x " << c.height);
         const SlotHints got = SlotFor(c.vertical, c.width, c.height);
         EXPECT_EQ(got.width, c.hints.width);
         EXPECT_EQ(got.height, c.hints.height);

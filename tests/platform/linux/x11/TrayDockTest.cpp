@@ -27,8 +27,9 @@ public:
     bool IsProxy(Window) override { return false; }
     bool IsVerticalTray(Window) override { return false; }
     void FollowOwner(Window owner) override { Ask("follow", owner); }
-    Window MakeIconWindow(const SlotHints& hints) override {
-        Ask("make " + std::to_string(hints.width) + "x" + std::to_string(hints.height), nextIcon);
+    Window MakeIconWindow(Window owner, const SlotHints& hints) override {
+        Ask("make " + std::to_string(hints.width) + "x" + std::to_string(hints.height) + " for " + Name(owner) + ":",
+            nextIcon);
         return nextIcon++;
     }
     void AskSlot(Window icon, const SlotHints&) override { Ask("ask slot", icon); }
@@ -81,8 +82,10 @@ TEST(TrayDockTest, AskingTheOwnerToEmbedAFreshWindowEachTime) {
         EXPECT_EQ(dock.Manager(), kOtherTray);
     }
     const std::vector<std::string> expected{
-        "follow 0x200",   "make 16x16 0x1001", "dock 0x1001 with 0x200",  // the first tray
-        "destroy 0x1001", "follow 0x300",      "make 46x16 0x1002",      "dock 0x1002 with 0x300",
+        "follow 0x200", "make 16x16 for 0x200: 0x1001", "dock 0x1001 with 0x200",  // the first tray
+        // The window is made for the owner it docks with, in the visual
+        // that owner offers now.
+        "destroy 0x1001", "follow 0x300", "make 46x16 for 0x300: 0x1002", "dock 0x1002 with 0x300",
         "destroy 0x1002",  // with the dock
     };
     EXPECT_EQ(server.asked, expected);
