@@ -4,6 +4,7 @@
 #   scripts/deps.sh desktop    + a self-contained desktop (Xvfb, tray host, sound server)
 #   scripts/deps.sh package    + what builds the Debian package (scripts/package-linux.sh)
 #   scripts/deps.sh fuzz       + clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
+#   scripts/deps.sh panels     + the desktop and the XEmbed trays of xfce4-panel, mate-panel and tint2
 #   scripts/deps.sh all        + everything the end-to-end tests, the packages, the Windows
 #                              build and its downloads, and the footprint benchmark use
 # Runs apt-get (as root, or through sudo) only when something is missing.
@@ -22,6 +23,11 @@ e2e=(xdotool xserver-xephyr libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 
 # The Windows downloads: the help compiler, the installer maker, zip, and
 # what their test reads them with.
 windows=(fp-utils nsis zip unzip libchm-bin binutils)
+# The XEmbed trays of desktops people run, to try the icon in each: the GTK 3
+# ones offer a 32-bit visual and composite it.  The end-to-end test's own
+# small tray does the same, through Composite, Damage and Render.
+panels=(xfce4-panel mate-panel tint2 dbus-daemon)
+e2e+=(libxcomposite-dev libxdamage-dev libxrender-dev)
 
 want=("${build[@]}")
 case "${1:-all}" in
@@ -29,8 +35,9 @@ case "${1:-all}" in
   desktop) want+=("${desktop[@]}") ;;
   package) want+=("${package[@]}") ;;
   fuzz) want+=("${fuzz[@]}") ;;
+  panels) want+=("${desktop[@]}" "${panels[@]}") ;;
   all) want+=("${desktop[@]}" "${package[@]}" "${fuzz[@]}" "${package_test[@]}" "${e2e[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [build|desktop|package|fuzz|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|desktop|package|fuzz|panels|all]" >&2; exit 2 ;;
 esac
 
 missing=()

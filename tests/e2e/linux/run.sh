@@ -76,6 +76,8 @@ trap 'echo "e2e: stopped (time limit or signal)" >&2; exit 1' INT TERM
 for probe in grabcheck sendconfigure; do
     cc -O1 -o "$OUT/$probe" "$HERE/$probe.c" -lX11 || { bad "build the $probe probe"; exit 1; }
 done
+cc -O1 -o "$OUT/argbtray" "$HERE/argbtray.c" -lXcomposite -lXdamage -lXrender -lX11 ||
+    { bad "build the argbtray probe"; exit 1; }
 desktop_start 1024x768 || { bad "start Xvfb, trayer and $DESKTOP_SOUND"; exit 1; }
 [[ $DESKTOP_SOUND == pipewire ]] && echo "sound server: $(pactl info | sed -n 's/^Server Name: //p')"
 ROOT_HEX="$(printf '%s' "$DESKTOP_ROOT_COLOUR" | tr -d '#' | tr a-f A-F)"
@@ -291,6 +293,8 @@ desktop_start_tray
 check "the icon docks again when the tray host restarts" desktop_wait 50 icon_docked
 shot tray-restarted
 icon_centre
+# shellcheck source=composited.sh
+. "$HERE/composited.sh"
 
 # --- the menu and the About box, driven as people do: the pointer leaves
 # the icon for the menu (so no timer runs any more) and the mouse chooses.
