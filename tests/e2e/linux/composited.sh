@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The icon in a tray that composites it, sourced by run.sh with trayer
 # running and the icon docked there.  Our own small tray (argbtray.c) offers
 # a 32-bit visual and shows icons as the GTK 3 trays do: a socket with no
