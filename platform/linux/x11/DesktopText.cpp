@@ -7,6 +7,27 @@
 
 namespace wendrel::plat::x11 {
 
+namespace {
+
+// Gtk/FontName from the running settings manager of the connection's
+// screen; none where no manager runs or it names no font.
+std::optional<std::string> DesktopFontName(const Connection& x) {
+    Display* d = x.display();
+    const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(d));
+    const Window owner = XGetSelectionOwner(d, XInternAtom(d, selection.c_str(), False));
+    if (owner == None) return std::nullopt;
+    const Atom settings = XInternAtom(d, "_XSETTINGS_SETTINGS", False);
+    // A few kilobytes on every desktop; far more is no settings list.
+    constexpr long kMaxLongs = 64 * 1024;
+    const PropertyValue value = x.ReadProperty(owner, settings, settings, 8, kMaxLongs);
+    if (!value.found) return std::nullopt;
+    std::optional<std::string> font = XSettingsString(value.bytes, "Gtk/FontName");
+    if (font && font->empty()) return std::nullopt;
+    return font;
+}
+
+}  // namespace
+
 std::shared_ptr<PopupText> DesktopText::For(int dpi) {
     std::string why;
     if (std::shared_ptr<PopupText> text = Desktop(dpi, why)) {

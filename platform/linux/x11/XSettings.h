@@ -2,11 +2,10 @@
 // programs (XSETTINGS): the manager owns the selection _XSETTINGS_S<screen>
 // and keeps every setting in one property, _XSETTINGS_SETTINGS, of the
 // owner's window.  We read one string of it, the desktop's font
-// (Gtk/FontName).  Any client may own the selection and write any bytes
-// there, so the parser trusts no count or length it finds.
+// (Gtk/FontName; DesktopText.cpp reads the property).  Any client may own
+// the selection and write any bytes there, so the parser trusts no count or
+// length it finds.
 #pragma once
-
-#include "platform/linux/x11/Connection.h"
 
 #include <optional>
 #include <string>
@@ -18,9 +17,5 @@ namespace wendrel::plat::x11 {
 // are not a whole, well-formed settings list, or the setting is missing or
 // not a string.
 std::optional<std::string> XSettingsString(std::string_view data, std::string_view name);
-
-// Gtk/FontName from the running settings manager of the connection's
-// screen; none where no manager runs or it names no font.
-std::optional<std::string> DesktopFontName(const Connection& x);
 
 }  // namespace wendrel::plat::x11
