@@ -21,6 +21,10 @@
  *                                 window maps; a program handles its input
  *                                 in order, so a hot key that waits delays
  *                                 the window
+ *   traywatch tip ICON            the pointer onto the icon and resting
+ *                                 there -> a second top-level window maps
+ *                                 after the first (the level window), as
+ *                                 the tip does 500 ms into the rest
  *   traywatch wheel ICON N        the pointer onto the icon and, once a
  *                                 window has mapped, N notches of the wheel
  *                                 up and the pointer onto that window
@@ -321,6 +325,22 @@ static int probe(Display *d, const char *kind, Window icon, const char *arg) {
             away(d, shown);
             return 1;
         }
+    } else if (strcmp(kind, "tip") == 0) {
+        t0 = now_ns();
+        move_to(d, ix, iy);
+        XFlush(d);
+        const Window level = wait_top(d, MapNotify, None, t0 + limit);
+        Window next = None;
+        while (level != None && (next = wait_top(d, MapNotify, None, t0 + limit)) == level) {}
+        if (next == None) {
+            fprintf(stderr, "traywatch: no tip showed as the pointer rested\n");
+            away(d, level);
+            return 1;
+        }
+        printf("%.2f 0x%lx\n", ms_since(t0), next);
+        fflush(stdout);
+        away(d, level);
+        return 0;
     } else {
         KeyCode codes[8];
         int n = 0;
@@ -346,7 +366,7 @@ static int probe(Display *d, const char *kind, Window icon, const char *arg) {
 static int usage(void) {
     fprintf(stderr,
             "usage: traywatch dock TRAY [--stop] [--timeout MS] -- PROGRAM [ARG...]\n"
-            "       traywatch hover ICON | hotkey ICON KEYS | wheel ICON NOTCHES\n");
+            "       traywatch hover ICON | tip ICON | hotkey ICON KEYS | wheel ICON NOTCHES\n");
     return 2;
 }
 
@@ -375,7 +395,7 @@ int main(int argc, char **argv) {
                 return usage();
         }
         if (i + 1 >= argc) return usage();
-    } else if (strcmp(argv[1], "hover") == 0                                     ? argc != 3
+    } else if (strcmp(argv[1], "hover") == 0 || strcmp(argv[1], "tip") == 0      ? argc != 3
                : strcmp(argv[1], "hotkey") == 0 || strcmp(argv[1], "wheel") == 0 ? argc != 4
                                                                                  : 1) {
         return usage();

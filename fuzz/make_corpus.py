@@ -164,6 +164,32 @@ built = {
 for name, message in built.items():
     put("fuzz_sni_dispatch", "built_" + name, message)
 
+# --- the desktop's settings, as a settings manager writes its property
+
+
+def xsettings(settings, big=False):
+    e = ">" if big else "<"
+
+    def padded(b):
+        return b + b"\0" * (-len(b) % 4)
+    body = b""
+    for kind, name, value in settings:
+        body += struct.pack(e + "BxH", kind, len(name)) + padded(name.encode()) + struct.pack(e + "I", 1)
+        if kind == 0:
+            body += struct.pack(e + "i", value)
+        elif kind == 1:
+            body += struct.pack(e + "I", len(value)) + padded(value.encode())
+        else:
+            body += struct.pack(e + "HHHH", *value)
+    return struct.pack(e + "B3xII", 1 if big else 0, 5, len(settings)) + body
+
+
+put("fuzz_xsettings", "font_only", xsettings([(1, "Gtk/FontName", "DejaVu Serif 14")]))
+put("fuzz_xsettings", "desktop_msb", xsettings([(0, "Xft/DPI", 98304), (1, "Net/ThemeName", "Adwaita"),
+                                                (2, "Gtk/Color", (1, 2, 3, 65535)),
+                                                (1, "Gtk/FontName", "Noto Sans Semi-Bold Italic 10.5")], big=True))
+put("fuzz_xsettings", "description_px", b"Cantarell, Monospace Bold 12px")
+
 # --- skins: the real one, and small bitmaps of the other kinds a file can be
 
 

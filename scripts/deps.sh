@@ -11,7 +11,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-       libx11-dev libxext-dev libdbus-1-dev libxres-dev x11proto-dev)
+       libx11-dev libxext-dev libdbus-1-dev libxres-dev x11proto-dev libfreetype-dev libfontconfig-dev)
 desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils
          dbus-daemon python3 python3-dbus python3-gi libxres1)
 package=(dpkg-dev file)
@@ -19,7 +19,7 @@ fuzz=(clang libclang-rt-14-dev)
 package_test=(lintian dex desktop-file-utils man-db)
 e2e=(xdotool xserver-xephyr libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps
      pipewire pipewire-pulse wireplumber
-     sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core)
+     sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core xsettingsd)
 # The Windows downloads: the help compiler, the installer maker, zip, and
 # what their test reads them with.
 windows=(fp-utils nsis zip unzip libchm-bin binutils)

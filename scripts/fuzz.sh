@@ -15,7 +15,7 @@ seconds=${1:-20}
 shift || true
 case $seconds in '' | *[!0-9]*) echo "usage: $0 [SECONDS] [TARGET...]" >&2; exit 2 ;; esac
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_pulse_stream fuzz_pulse_replies fuzz_pulse_config fuzz_sni_dispatch fuzz_skin)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_pulse_stream fuzz_pulse_replies fuzz_pulse_config fuzz_sni_dispatch fuzz_xsettings fuzz_skin)
 
 command -v clang++ >/dev/null || { echo "clang++ is not installed (scripts/deps.sh build)"; exit 77; }
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j2 || exit 1

@@ -6,7 +6,7 @@
 #include "platform/linux/x11/Popups.h"
 
 #include "platform/linux/x11/Monitors.h"
-#include "platform/linux/x11/PopupLayout.h"
+#include "platform/linux/x11/PopupPaint.h"
 #include "platform/linux/x11/ScaledSurface.h"
 
 #include <X11/keysym.h>
@@ -22,17 +22,20 @@ constexpr std::uint32_t kFrame = 0x979797;
 std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at) {
     if (entries.empty() || menuOpen_) return 0;
     Display* d = x_.display();
-    const int ascent = text_.Ascent();
 
-    // Laid out and drawn at 1x, shown at the desktop's scale as the menu
-    // opens; placed on the pointer's monitor by its scaled size.
+    // Laid out and drawn at the desktop's scale as the menu opens (at 1x
+    // and multiplied in the core font); placed on the pointer's monitor by
+    // its size.
     const MonitorArea area = MonitorAt(x_, at);
-    std::vector<int> captionWidths;
-    for (const auto& e : entries) captionWidths.push_back(e.IsSeparator() ? 0 : text_.Width(e.caption));
-    const MenuLayout layout = LayoutMenu(entries, captionWidths, text_.LineHeight(), Scale::FromDpi(area.dpi));
-    const int itemHeight = layout.itemHeight;
-    const std::vector<int>& tops = layout.tops;
-    const int width = layout.size1x.x, height = layout.size1x.y;
+    const Scale scale = Scale::FromDpi(area.dpi);
+    const std::shared_ptr<PopupText> kept = TextAt(scale);
+    PopupText& text = *kept;
+    const PopupScale ps = ScaleOf(text, scale);
+    std::vector<double> captionWidths;
+    for (const auto& e : entries) captionWidths.push_back(e.IsSeparator() ? 0 : text.Width(e.caption));
+    const MenuLayout layout = LayoutMenu(entries, captionWidths, ps);
+    const int width = layout.drawn.x, height = layout.drawn.y;
+    const int hair = layout.hairline;
     const Point size = layout.Size();
     const Point place = PlaceMenu(at, size, area.monitor);
 
@@ -42,28 +45,21 @@ std::uint32_t Popups::TrackMenu(const std::vector<MenuEntry>& entries, Point at)
     auto itemAt = [&](int px, int py) { return layout.ItemAt({px, py}); };
     XWindow menu;
     auto draw = [&] {
-        ScaledSurface surface(x_, width, height, layout.scale);
-        const Drawable c = surface.canvas();
-        GC gc = surface.gc();
-        XSetForeground(d, gc, x_.Pixel(0xF0F0F0));
-        XFillRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSetForeground(d, gc, x_.Pixel(kFrame));
-        XDrawRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
+        ScaledSurface surface(x_, layout.drawn, layout.multiply, 0xF0F0F0);
+        Picture& c = surface.canvas();
+        FrameRect(c, {0, 0, width, height}, hair, kFrame);
         for (std::size_t i = 0; i < entries.size(); ++i) {
+            const int top = layout.Top(i), bottom = layout.Bottom(i);
             if (entries[i].IsSeparator()) {
-                XSetForeground(d, gc, x_.Pixel(0xD7D7D7));
-                const int ly = tops[i] + MenuLayout::kSeparatorHeight / 2;
-                XDrawLine(d, c, gc, MenuLayout::kTextLeft - 2, ly, width - 4, ly);
+                // A line across the middle of its band, from under the
+                // captions to near the right edge.
+                const int ly = (top + bottom - hair) / 2;
+                FillRect(c, {layout.textLeft - 2 * hair, ly, width - 4 * hair, ly + hair}, 0xD7D7D7);
                 continue;
             }
             const bool isHot = static_cast<int>(i) == hot;
-            if (isHot) {
-                XSetForeground(d, gc, x_.Pixel(0x3399FF));
-                XFillRectangle(d, c, gc, 2, tops[i], static_cast<unsigned>(width - 4),
-                               static_cast<unsigned>(itemHeight));
-            }
-            XSetForeground(d, gc, x_.Pixel(isHot ? 0xFFFFFF : 0x000000));
-            text_.Draw(c, gc, MenuLayout::kTextLeft, tops[i] + (itemHeight + ascent) / 2 - 1, entries[i].caption);
+            if (isHot) FillRect(c, {2 * hair, top, width - 2 * hair, bottom}, 0x3399FF);
+            text.Draw(c, layout.textLeft, layout.Baseline(i, ps.text), entries[i].caption, isHot ? 0xFFFFFF : 0x000000);
         }
         surface.PutOn(menu.get(), kFrame);
     };

@@ -5,7 +5,7 @@
 #include "platform/linux/x11/Popups.h"
 
 #include "platform/linux/x11/Monitors.h"
-#include "platform/linux/x11/PopupLayout.h"
+#include "platform/linux/x11/PopupPaint.h"
 #include "platform/linux/x11/ScaledSurface.h"
 #include "platform/linux/x11/WindowIcon.h"
 
@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wendrel::plat::x11 {
 
@@ -24,47 +25,40 @@ int Popups::ShowMessageBox(const std::string& text, const std::string& caption, 
     Display* d = x_.display();
     const Atoms& atoms = x_.atoms();
     const std::vector<std::string> lines = SplitLines(text);
-    const int ascent = text_.Ascent();
     const bool withIcon = (flags & kMbIconInformation) != 0;
 
-    int textWidth = text_.Width(caption);
-    for (const auto& line : lines) textWidth = std::max(textWidth, text_.Width(line));
-    // Laid out and drawn at 1x, shown at the desktop's scale as the box
-    // opens, centred on the pointer's monitor by its scaled size.
+    // Laid out and drawn at the desktop's scale as the box opens (at 1x and
+    // multiplied in the core font), centred on the pointer's monitor by its
+    // size.
     const MonitorArea area = MonitorAt(x_, PointerOnScreen(x_));
-    const BoxLayout layout =
-        LayoutBox(textWidth, static_cast<int>(lines.size()), text_.LineHeight(), withIcon, Scale::FromDpi(area.dpi));
-    const int width = layout.size1x.x, height = layout.size1x.y;
-    const int bx = layout.button.left, by = layout.button.top;
-    constexpr int kMargin = BoxLayout::kMargin, kButtonWidth = BoxLayout::kButtonWidth,
-                  kButtonHeight = BoxLayout::kButtonHeight;
+    const Scale scale = Scale::FromDpi(area.dpi);
+    const std::shared_ptr<PopupText> kept = TextAt(scale);
+    PopupText& font = *kept;
+    const PopupScale ps = ScaleOf(font, scale);
+    double textWidth = font.Width(caption);
+    for (const auto& line : lines) textWidth = std::max(textWidth, font.Width(line));
+    const double okWidth = font.Width("OK");
+    const BoxLayout layout = LayoutBox(textWidth, static_cast<int>(lines.size()), okWidth, withIcon, ps);
+    const Rect button = layout.button;
     const Point size = layout.Size();
+    auto baseline = [&](double top, double height) {
+        return static_cast<int>(std::lround(top + (height - ps.text.Height()) / 2 + ps.text.ascent));
+    };
 
     bool done = false, pressed = false;
     XWindow box;
     auto draw = [&] {
-        ScaledSurface surface(x_, width, height, layout.scale);
-        const Drawable c = surface.canvas();
-        GC gc = surface.gc();
-        XSetForeground(d, gc, x_.Pixel(0xF0F0F0));
-        XFillRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        if (withIcon) {
-            XSetForeground(d, gc, x_.Pixel(0x1C5FC8));
-            XFillArc(d, c, gc, kMargin, kMargin, BoxLayout::kIcon, BoxLayout::kIcon, 0, 360 * 64);
-            XSetForeground(d, gc, x_.Pixel(0xFFFFFF));
-            XFillRectangle(d, c, gc, kMargin + 14, kMargin + 6, 4, 4);
-            XFillRectangle(d, c, gc, kMargin + 14, kMargin + 13, 4, 13);
+        ScaledSurface surface(x_, layout.drawn, layout.multiply, 0xF0F0F0);
+        Picture& c = surface.canvas();
+        if (withIcon) PaintInformationSign(c, layout.icon);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const double top = layout.textTop + layout.lineStep * static_cast<double>(i);
+            font.Draw(c, layout.textLeft, baseline(top, layout.lineStep), lines[i], 0x000000);
         }
-        XSetForeground(d, gc, x_.Pixel(0x000000));
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            text_.Draw(c, gc, layout.textLeft, layout.textTop + ascent + layout.lineHeight * static_cast<int>(i),
-                       lines[i]);
-        XSetForeground(d, gc, x_.Pixel(pressed ? 0xCCE4F7 : 0xE1E1E1));
-        XFillRectangle(d, c, gc, bx, by, kButtonWidth, kButtonHeight);
-        XSetForeground(d, gc, x_.Pixel(0x0078D7));
-        XDrawRectangle(d, c, gc, bx, by, kButtonWidth - 1, kButtonHeight - 1);
-        XSetForeground(d, gc, x_.Pixel(0x000000));
-        text_.Draw(c, gc, bx + (kButtonWidth - text_.Width("OK")) / 2, by + (kButtonHeight + ascent) / 2 - 1, "OK");
+        FillRect(c, button, pressed ? 0xCCE4F7 : 0xE1E1E1);
+        FrameRect(c, button, layout.hairline, 0x0078D7);
+        font.Draw(c, button.left + (button.right - button.left - okWidth) / 2,
+                  baseline(button.top, button.bottom - button.top), "OK", 0x000000);
         surface.PutOn(box.get());
     };
     auto onButton = [&](int px, int py) { return layout.OnButton({px, py}); };

@@ -2,10 +2,11 @@
 #include "platform/linux/x11/Popups.h"
 
 #include "platform/linux/x11/Monitors.h"
-#include "platform/linux/x11/PopupLayout.h"
+#include "platform/linux/x11/PopupPaint.h"
 #include "platform/linux/x11/ScaledSurface.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wendrel::plat::x11 {
 
@@ -45,35 +46,34 @@ XWindow Popups::MakeWindow(int x, int y, int width, int height, long events, std
     return XWindow(d, w);
 }
 
+TipLayout Popups::LayoutTextPopup(PopupText& text, const std::vector<std::string>& lines, Scale s) {
+    double width = 0;
+    for (const auto& line : lines) width = std::max(width, text.Width(line));
+    return LayoutTip(width, static_cast<int>(lines.size()), ScaleOf(text, s));
+}
+
 Point Popups::TextPopupSize(const std::vector<std::string>& lines, Scale s) {
-    int width = 0;
-    for (const auto& line : lines) width = std::max(width, text_.Width(line));
-    return ScaledSize(TextPopupSize1x(width, static_cast<int>(lines.size()), text_.LineHeight()), s);
+    return LayoutTextPopup(*TextAt(s), lines, s).Size();
 }
 
 XWindow Popups::MakeTextPopup(Point at, const std::vector<std::string>& lines, const Rect& within, Scale s) {
-    const int lineHeight = text_.LineHeight();
-    const Point size1x = TextPopupSize(lines, Scale{});
-    const Point size = ScaledSize(size1x, s);
+    const std::shared_ptr<PopupText> text = TextAt(s);
+    const TipLayout layout = LayoutTextPopup(*text, lines, s);
+    const Point size = layout.Size();
     const int x = std::clamp(at.x, within.left, std::max(within.left, within.right - size.x));
     const int y = std::clamp(at.y, within.top, std::max(within.top, within.bottom - size.y));
     const std::vector<std::string>* lineList = &lines;
-    XWindow win = MakeWindow(x, y, size.x, size.y, ExposureMask, [this, lineList, size1x, lineHeight, s](XEvent& ev) {
+    XWindow win = MakeWindow(x, y, size.x, size.y, ExposureMask, [this, lineList, layout, text](XEvent& ev) {
         if (ev.type != Expose || ev.xexpose.count != 0) return;
-        Display* d = x_.display();
-        const int width = size1x.x, height = size1x.y;
-        ScaledSurface surface(x_, width, height, s);
-        const Drawable c = surface.canvas();
-        GC gc = surface.gc();
-        XSetForeground(d, gc, x_.Pixel(kHintBack));
-        XFillRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSetForeground(d, gc, x_.Pixel(kFrame));
-        XDrawRectangle(d, c, gc, 0, 0, static_cast<unsigned>(width - 1), static_cast<unsigned>(height - 1));
-        XSetForeground(d, gc, x_.Pixel(0x000000));
-        const int ascent = text_.Ascent();
-        for (std::size_t i = 0; i < lineList->size(); ++i)
-            text_.Draw(c, gc, kTextPopupPad + 1, kTextPopupPad + 1 + ascent + lineHeight * static_cast<int>(i),
-                       (*lineList)[i]);
+        const TextMetrics metrics = text->Metrics();
+        ScaledSurface surface(x_, layout.drawn, layout.multiply, kHintBack);
+        Picture& c = surface.canvas();
+        FrameRect(c, {0, 0, layout.drawn.x, layout.drawn.y}, layout.hairline, kFrame);
+        for (std::size_t i = 0; i < lineList->size(); ++i) {
+            const double top = layout.textTop + metrics.spacing * static_cast<double>(i);
+            text->Draw(c, layout.textLeft, static_cast<int>(std::lround(top + metrics.ascent)), (*lineList)[i],
+                       0x000000);
+        }
         surface.PutOn(ev.xexpose.window, kFrame);
     });
     x_.SetWindowType(win.get(), x_.atoms().typeTooltip);

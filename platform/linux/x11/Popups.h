@@ -2,16 +2,19 @@
 // window the layer shows, the tray icon's tip).  Each is an X window whose
 // events reach the handler it was made with; the menu and the box run a
 // modal loop of the backend's, which keeps dispatching every other message
-// meanwhile.
+// meanwhile.  Their text is the desktop's font where it can be had
+// (DesktopText.h), and they are laid out by it.
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/Scale.h"
 #include "platform/linux/MessagePort.h"
 #include "platform/linux/x11/Connection.h"
-#include "platform/linux/x11/Text.h"
+#include "platform/linux/x11/DesktopText.h"
+#include "platform/linux/x11/PopupLayout.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,13 +54,17 @@ public:
     void Close(XWindow& w);
 
 private:
+    // The text a popup at scale s is drawn with, and how it is drawn.
+    std::shared_ptr<PopupText> TextAt(Scale s) { return text_.For(s.quarters * 24); }
+    static PopupScale ScaleOf(PopupText& text, Scale s) { return PopupScale::For(text.Metrics(), text.AtScale(), s); }
+    TipLayout LayoutTextPopup(PopupText& text, const std::vector<std::string>& lines, Scale s);
     // An override-redirect window of ours, events routed to handler.
     XWindow MakeWindow(int x, int y, int width, int height, long events, std::function<void(XEvent&)> handler);
 
     Connection& x_;
     lnx::MessagePort& port_;
     std::function<void(const XKeyEvent&)> keys_;
-    Text text_;
+    DesktopText text_;
     std::unordered_map<Window, std::function<void(XEvent&)>> handlers_;
     XWindow hint_;
     std::vector<std::string> hintLines_;

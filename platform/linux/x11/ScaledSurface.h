@@ -1,13 +1,15 @@
-// Where a popup draws: an off-screen pixmap at 1x, put on the window at the
-// desktop's scale.  At 1x the pixmap is copied as it is, so the window shows
-// exactly what drawing straight on it showed; at any other scale the picture
-// is read back, multiplied (ScaledPicture.h) and put on the window.  The
-// popups are a few hundred pixels a side, so this is cheap, and it happens
-// only on Expose and when the menu's highlight or the button changes.
+// Where a popup draws: a picture of its own in software, put on the window
+// at the desktop's scale.  A popup in the desktop's font is drawn at the
+// scale and put as it is; one in the core font is drawn at 1x, multiplied
+// (ScaledPicture.h) and put.  The popups are a few hundred pixels a side, so
+// this is cheap, and it happens only on Expose and when the menu's
+// highlight or the button changes.
 #pragma once
 
+#include "platform/Platform.h"
 #include "platform/Scale.h"
 #include "platform/linux/x11/Connection.h"
+#include "platform/linux/x11/ScaledPicture.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,23 +18,19 @@ namespace wendrel::plat::x11 {
 
 class ScaledSurface {
 public:
-    // A 1x picture of width x height (at least 1 each).
-    ScaledSurface(Connection& x, int width, int height, Scale s);
+    // A picture of `drawn` pixels filled with `back`, multiplied by `multiply`.
+    ScaledSurface(Connection& x, Point drawn, Scale multiply, std::uint32_t back);
 
-    Drawable canvas() const { return pixmap_.get(); }
-    GC gc() const { return gc_.get(); }
+    Picture& canvas() { return picture_; }
 
-    // Puts the picture on the window at the scale.  frame: the colour of a
-    // one-pixel frame drawn round the 1x picture, kept equally thick on
-    // every side at the scale.
+    // Puts the picture on the window.  frame: the colour of the frame drawn
+    // round the picture, kept equally thick on every side when multiplied.
     void PutOn(Window w, std::optional<std::uint32_t> frame = std::nullopt);
 
 private:
     Connection& x_;
-    int width_, height_;
-    Scale scale_;
-    XPixmap pixmap_;
-    XGc gc_;
+    Scale multiply_;
+    Picture picture_;
 };
 
 }  // namespace wendrel::plat::x11

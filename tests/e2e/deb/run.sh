@@ -71,9 +71,10 @@ lintian_clean() {
     return "${PIPESTATUS[0]}"
 }
 check "lintian finds no error and no warning" lintian_clean
-depends_on_libraries() { # dpkg-shlibdeps read them off the binary; libdbus and libXRes are opened at run time
+depends_on_libraries() { # dpkg-shlibdeps read them off the binary; libdbus, libXRes, fontconfig and FreeType are opened at run time
     local depends; depends="$(dpkg-deb -f "$DEB" Depends)"
-    [[ "$depends" == *libc6* && "$depends" == *libx11-6* && "$depends" == *libdbus-1-3* && "$depends" == *libxres1* ]] ||
+    [[ "$depends" == *libc6* && "$depends" == *libx11-6* && "$depends" == *libdbus-1-3* && "$depends" == *libxres1* &&
+       "$depends" == *libfontconfig1* && "$depends" == *libfreetype6* ]] ||
         { echo "      Depends: $depends"; return 1; }
 }
 check "its dependencies are the libraries the binary links and opens" depends_on_libraries

@@ -133,15 +133,18 @@ menu_window() {
     return 1
 }
 no_menu() { ! menu_window >/dev/null; }
-# Where to point at a menu entry: "x y" at the middle of About, Help or Exit
-# (3 px of frame, three entries of equal height, a 7 px separator).
+# Where to point at a menu entry: "x y" in About, Help or Exit.  The
+# entries are as tall as the desktop's font makes them: About and Help share
+# the rows above the separator's line (#D7D7D7, across most of the menu),
+# Exit the rows below it, each with a frame at the menu's edge.
 menu_item() {
-    local id x y w h; read -r id x y w h < <(menu_window) || return 1
-    local ih=$(( (h - 13) / 3 ))
+    local id x y w h line; read -r id x y w h < <(menu_window) || return 1
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage -depth 8 "ppm:$DESKTOP_TMP/menu.ppm" || return 1
+    line="$("$(dirname "${BASH_SOURCE[0]}")/textpixels.py" line D7D7D7 <"$DESKTOP_TMP/menu.ppm")" || return 1
     case "$1" in
-    About) echo "$((x + w / 2)) $((y + 3 + ih / 2))" ;;
-    Help) echo "$((x + w / 2)) $((y + 3 + ih + ih / 2))" ;;
-    Exit) echo "$((x + w / 2)) $((y + 3 + 2 * ih + 7 + ih / 2))" ;;
+    About) echo "$((x + w / 2)) $((y + line / 4))" ;;
+    Help) echo "$((x + w / 2)) $((y + line * 3 / 4))" ;;
+    Exit) echo "$((x + w / 2)) $((y + line + (h - line) / 2))" ;;
     esac
 }
 

@@ -13,6 +13,12 @@
 #     clicks at their scaled places
 #   - 1.5x (Xft.dpi 144): a 39 x 245 window by the rule; the menu and the
 #     About box at one and a half times their size, answering clicks
+#   - the menu's text at every scale: antialiased (greys between the text
+#     and the face), as tall as the 1x text times the scale, and at 2x drawn
+#     for 2x (no 2 x 2 blocks of one colour, as 1x text multiplied has)
+#   - with xsettingsd announcing Gtk/FontName "DejaVu Serif 14", the tip's
+#     text is that font at that size: the size ImageMagick sets the same
+#     text at in it, and more like it than like DejaVu Sans 14
 #
 #   tests/e2e/linux/scale.sh [path/to/wendrel] [screenshot folder]
 #
@@ -86,27 +92,55 @@ open_menu() {
     desktop_wait 50 menu_window || return 1
     read -r _ MX0 MY0 MW MH < <(menu_window)
 }
-# The middle of About in the open menu: the frame of 3 px and the three
-# entries of equal height around a 7 px separator, each length at the scale.
-about_item() {
-    local frame sep ih
-    frame=$(at_scale 3) sep=$(at_scale 7)
-    ih=$(((MH - 2 * frame - sep) / 3))
-    echo "$((MX0 + MW / 2)) $((MY0 + frame + ih / 2))"
+# The open menu as it looks, into $OUT/menu-q$Q.png, once its text is drawn.
+menu_drawn() {
+    local id x y w h; read -r id x y w h < <(menu_window) || return 1
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$OUT/menu-q$Q.png" &&
+        convert "$OUT/menu-q$Q.png" -depth 8 ppm:- | "$HERE/textpixels.py" ink >/dev/null
 }
+menu_shot() { desktop_wait 30 menu_drawn; }
+# What the menu's text shows at scale Q (in quarters): "ink FIRST LAST
+# HEIGHT", "greys N" between black and the face, "blocks PERCENT" of 2 x 2
+# blocks with ink whose pixels differ.
+menu_text() { convert "$OUT/menu-q${2:-$Q}.png" -depth 8 ppm:- | "$HERE/textpixels.py" "$1" ${3:+"$3"}; }
+ink_height() { menu_text ink "$1" | awk '{print $3}'; }
+antialiased() { # greys between the text and the face, as smoothed text has
+    local n; n="$(menu_text greys "$Q" F0F0F0)"
+    [[ $n -ge 8 ]] || { echo "      $n greys between the text and the face"; return 1; }
+}
+not_multiplied() { # text drawn for the scale: most 2 x 2 blocks with ink are not one colour
+    local p; p="$(menu_text blocks)"
+    [[ $p -ge 30 ]] || { echo "      $p % of the blocks with ink are not one colour"; return 1; }
+}
+text_follows_scale() { # the captions' height is the 1x height times the scale, within 2 px
+    local h1 h; h1="$(ink_height 4)" h="$(ink_height "$Q")"
+    local want=$(((h1 * Q + 2) / 4)) d
+    d=$((h - want))
+    [[ ${d#-} -le 2 ]] || { echo "      the text is $h px tall, $h1 at 1x, expected $want"; return 1; }
+}
+
 # About chosen from the menu by mouse; the box's size into AW AH.
 open_about() {
     local x y
     open_menu || return 1
-    read -r x y < <(about_item)
+    menu_shot
+    read -r x y < <(menu_item About)
     xdotool mousemove "$x" "$y"
     desktop_wait 30 no_level_window
     xdotool click 1
     desktop_wait 30 no_menu || return 1
     desktop_wait 50 about_shown || return 1
-    local ax ay
-    read -r ax ay AW AH < <(geometry "$(about_window)")
-    OKX=$((ax + AW / 2)) OKY=$((ay + AH - $(at_scale 26)))
+    local top bottom
+    read -r AX AY AW AH < <(geometry "$(about_window)")
+    desktop_wait 30 ok_button || return 1
+    read -r top bottom < <(ok_button)
+    OKX=$((AX + AW / 2)) OKY=$((AY + (top + bottom) / 2))
+}
+# The About box as it looks, into $OUT/about-q$Q.png; OK sits in the middle
+# at the bottom, framed in #0078D7: its top and bottom rows.
+ok_button() {
+    import -window root -crop "${AW}x${AH}+${AX}+${AY}" +repage "$OUT/about-q$Q.png" &&
+        convert "$OUT/about-q$Q.png" -depth 8 ppm:- | "$HERE/textpixels.py" span 0078D7
 }
 close_about_by_ok() {
     xdotool mousemove "$OKX" "$OKY" click 1
@@ -123,6 +157,7 @@ check "1x: hover shows the 26 x 163 window by the rule" eval 'hover && placed_by
 shot 1x-level
 check "1x: About chosen by mouse shows the box" open_about
 MW1=$MW MH1=$MH AW1=${AW:-0} AH1=${AH:-0}
+check "1x: the menu's text is antialiased" antialiased
 shot 1x-about
 check "1x: a click on OK closes the box" close_about_by_ok
 
@@ -153,6 +188,9 @@ shot 2x-stepped
 check "2x: About chosen by mouse shows the box" open_about
 check "2x: the menu was twice its 1x size" eval 'near $MW $(at_scale $MW1) && near $MH $(at_scale $MH1)'
 check "2x: the About box is twice its 1x size" eval 'near $AW $(at_scale $AW1) && near $AH $(at_scale $AH1)'
+check "2x: the menu's text is drawn for 2x, not multiplied in 2 x 2 blocks" not_multiplied
+check "2x: the menu's text is twice its 1x height" text_follows_scale
+check "2x: the menu's text is antialiased" antialiased
 shot 2x-about
 check "2x: a click on the scaled OK closes the box" close_about_by_ok
 
@@ -166,8 +204,68 @@ check "1.5x: the menu was one and a half times its 1x size" \
     eval 'near $MW $(at_scale $MW1) && near $MH $(at_scale $MH1)'
 check "1.5x: the About box is one and a half times its 1x size" \
     eval 'near $AW $(at_scale $AW1) && near $AH $(at_scale $AH1)'
+check "1.5x: the menu's text is one and a half times its 1x height" text_follows_scale
+check "1.5x: the menu's text is antialiased" antialiased
 shot 1.5x-about
 check "1.5x: a click on the scaled OK closes the box" close_about_by_ok
 check "the program ran throughout" kill -0 "$WENDREL_PID"
+
+# --- the desktop's font, named by a settings manager: DejaVu Serif 14
+set_dpi 96
+pactl set-sink-volume @DEFAULT_SINK@ "$(to_pulse 32768)"  # the tip reads 50 %
+TIP_LABEL="Wendrel: 50 %%. Double-click for menu."  # as ImageMagick's label: reads it
+tip_window() {
+    local id
+    for id in $(other_viewable); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && { echo "$id"; return 0; }
+    done
+    return 1
+}
+no_tip() { ! tip_window >/dev/null; }
+# The pointer rests on the icon until the tip shows; its text's ink,
+# trimmed, into $OUT/tip-ink.png.
+tip_ink() {
+    local x y w h top left
+    read -r x y w h < <(geometry "$(tip_window)") || return 1
+    # Inside its 1 px black frame.
+    import -window root -crop "$((w - 2))x$((h - 2))+$((x + 1))+$((y + 1))" +repage "$OUT/tip.png" || return 1
+    read -r top _ h < <(convert "$OUT/tip.png" -depth 8 ppm:- | "$HERE/textpixels.py" ink) || return 1
+    read -r left _ w < <(convert "$OUT/tip.png" -depth 8 ppm:- | "$HERE/textpixels.py" ink-columns) || return 1
+    convert "$OUT/tip.png" -crop "${w}x${h}+${left}+${top}" +repage "$OUT/tip-ink.png"
+}
+# The same text set by ImageMagick (FreeType too) in a font at a size, at
+# 96 dpi, trimmed to its ink: its size and how far from it the tip's is.
+set_text() { convert -density 96 -font "$1" -pointsize "$2" label:"$TIP_LABEL" -trim +repage "$OUT/ref.png"; }
+ref_size() { identify -format '%w %h' "$OUT/ref.png"; }
+distance() { # root mean square difference, 0 to 1, with the tip's ink fitted onto the reference
+    local size; size="$(identify -format '%wx%h' "$OUT/ref.png")"
+    # Softened alike, so that a glyph placed half a pixel off counts for
+    # less than a glyph of another shape.
+    convert "$OUT/tip-ink.png" -resize "${size}!" -blur 0x1.5 "$OUT/tip-fit.png"
+    convert "$OUT/ref.png" -blur 0x1.5 "$OUT/ref-soft.png"
+    compare -metric RMSE "$OUT/tip-fit.png" "$OUT/ref-soft.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
+}
+tip_in_font() { # the tip's text is the size DejaVu Serif 14 sets it at, and looks more like it than like the sans
+    local rw rh tw th serif sans
+    tip_ink || return 1
+    read -r tw th < <(identify -format '%w %h' "$OUT/tip-ink.png")
+    set_text DejaVu-Sans 14 && sans="$(distance)"
+    set_text DejaVu-Serif 14 && serif="$(distance)"
+    read -r rw rh < <(ref_size)
+    echo "      tip text ${tw}x${th}, DejaVu Serif 14 ${rw}x${rh}; distance to it $serif, to DejaVu Sans 14 $sans"
+    [[ $(( (tw - rw) * 100 / rw )) -ge -3 && $(( (tw - rw) * 100 / rw )) -le 3 && $((th - rh)) -ge -2 && $((th - rh)) -le 2 ]] &&
+        awk -v a="$serif" -v b="$sans" 'BEGIN {exit !(a < b * 0.8)}'
+}
+printf 'Gtk/FontName "DejaVu Serif 14"\n' >"$OUT/xsettingsd.conf"
+xsettingsd -c "$OUT/xsettingsd.conf" >"$OUT/xsettingsd.log" 2>&1 &
+DESKTOP_PIDS+=($!)
+check "xsettingsd owns the settings selection" desktop_wait 50 grep -q 'Created window' "$OUT/xsettingsd.log"
+xdotool mousemove 5 5
+desktop_wait 30 no_tip
+icon_centre
+xdotool mousemove "$CX" "$CY"
+check "a tip shows as the pointer rests on the icon" desktop_wait 30 tip_window
+check "the tip's text is in the font the settings manager names, DejaVu Serif 14" tip_in_font
+shot tip-serif-14
 
 [[ $FAILED -eq 0 ]]
