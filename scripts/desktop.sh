@@ -68,11 +68,12 @@ desktop_start() {
 # The tray host; its pid in DESKTOP_TRAY_PID.  Optional arguments: the
 # screen edge (top or bottom) and the alignment along it (left, center or
 # right); by default DESKTOP_TRAY_EDGE and DESKTOP_TRAY_ALIGN, else bottom
-# right.
+# right; then more of trayer's own.  DESKTOP_TRAY_HEIGHT is its height
+# (default 24), DESKTOP_TRAY_TINT its colour (default 0xc0c0c0).
 desktop_start_tray() {
     local edge="${1:-${DESKTOP_TRAY_EDGE:-bottom}}" align="${2:-${DESKTOP_TRAY_ALIGN:-right}}"
-    trayer --edge "$edge" --align "$align" --widthtype request --height 24 --SetDockType true \
-        --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true \
+    trayer --edge "$edge" --align "$align" --widthtype request --height "${DESKTOP_TRAY_HEIGHT:-24}" --SetDockType true \
+        --SetPartialStrut true --transparent false --tint "${DESKTOP_TRAY_TINT:-0xc0c0c0}" --expand true "${@:3}" \
         >>"$DESKTOP_TMP/trayer.log" 2>&1 &
     DESKTOP_TRAY_PID=$!
     DESKTOP_PIDS+=($!)

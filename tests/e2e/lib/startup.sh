@@ -35,6 +35,11 @@ startup_watch() {
     desktop_wait 100 grep -qx ready "$STARTUP_LOG" || { echo "      the window watcher did not start on $DISPLAY"; return 1; }
     STARTUP_DISPLAY=$DISPLAY
 }
+# Its display is going: the next program there gets a watcher of its own.
+startup_unwatch() {
+    [[ -n "$STARTUP_DISPLAY" ]] && kill "$STARTUP_PID" 2>/dev/null
+    STARTUP_DISPLAY=""
+}
 startup_mark() { startup_watch && STARTUP_FROM=$(wc -l <"$STARTUP_LOG"); }
 started() {
     awk -v from="$STARTUP_FROM" 'NR > from && $3 == "WendrelForm" { if ($1 == "map") shown[$2] = 1; else if (shown[$2]) hidden = 1 }

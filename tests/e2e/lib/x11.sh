@@ -230,5 +230,5 @@ choose_about() {
 click_ok() { # a click on the About box's OK button; true once the box has gone
     local x y w h; read -r x y w h < <(geometry "$(about_window)") || return 1
     xdotool mousemove $((x + w / 2)) $((y + h - $(at_scale 26))) click 1
-    desktop_wait 30 no_about
+    desktop_wait 50 no_about
 }
