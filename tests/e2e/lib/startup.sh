@@ -27,7 +27,7 @@ startup_watch() {
     [[ -n "$STARTUP_DISPLAY" && "$STARTUP_DISPLAY" == "$DISPLAY" ]] && kill -0 "$STARTUP_PID" 2>/dev/null && return 0
     local dir="${STARTUP_DIR:-${DESKTOP_TMP:-/tmp}}"
     STARTUP_LOG="$dir/mapwatch-${DISPLAY#:}.log"
-    : >"$STARTUP_LOG"
+    rm -f "$STARTUP_LOG"  # the watcher makes it, as whoever it runs as
     ${STARTUP_AS:+"${STARTUP_AS[@]}"} /usr/bin/python3 "${STARTUP_SCRIPT:-$E2E_LIB/mapwatch.py}" "$STARTUP_LOG" \
         2>>"$dir/mapwatch-errors.log" &
     STARTUP_PID=$!
