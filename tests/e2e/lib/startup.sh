@@ -13,11 +13,17 @@
 #   startup_mark            before a program is started some other way;
 #   started                 then true once that one has started
 #
+# Under Wine the level window's start-up show maps nothing (Wine maps no
+# window that lies wholly off screen): there the program counts as started
+# once the application's own window, which Wine maps, has been hidden by
+# that show (STARTUP_NAME=Wendrel); the 50 ms to the hide stay unseen.
+#
 # A watcher (mapwatch.py) follows the display's top-level windows, one per
 # display, started with the first program there.  STARTUP_AS, when set, is
 # the command prefix that runs it (the sway session runs its clients as a
 # user of its own); STARTUP_DIR a folder that user may write in.  Needs
-# /usr/bin/python3 with python3-xlib.
+# /usr/bin/python3 with python3-xlib.  A start may take STARTUP_TENTHS
+# tenths of a second (default 200).
 
 STARTUP_DISPLAY=""
 STARTUP_LOG=""
@@ -42,7 +48,7 @@ startup_unwatch() {
 }
 startup_mark() { startup_watch && STARTUP_FROM=$(wc -l <"$STARTUP_LOG"); }
 started() {
-    awk -v from="$STARTUP_FROM" 'NR > from && $3 == "WendrelForm" { if ($1 == "map") shown[$2] = 1; else if (shown[$2]) hidden = 1 }
+    awk -v from="$STARTUP_FROM" -v name="${STARTUP_NAME:-WendrelForm}" 'NR > from && $3 == name { if ($1 == "map") shown[$2] = 1; else if (shown[$2]) hidden = 1 }
         END { exit !hidden }' "$STARTUP_LOG"
 }
 launch() { # launch LOG command...
@@ -50,5 +56,5 @@ launch() { # launch LOG command...
     startup_mark || return 1
     "$@" >>"$log" 2>&1 &
     WENDREL_PID=$!
-    desktop_wait 200 started || { echo "      its level window was not shown and hidden again at start-up"; return 1; }
+    desktop_wait "${STARTUP_TENTHS:-200}" started || { echo "      its level window was not shown and hidden again at start-up"; return 1; }
 }
