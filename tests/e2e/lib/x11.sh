@@ -215,19 +215,19 @@ no_about() { ! about_shown; }
 about_focused() { local id; id="$(about_window)"; [[ -n "$id" && "$(xdotool getwindowfocus 2>/dev/null)" == "$id" ]]; }
 # About chosen from the open menu with the mouse: the pointer onto the entry
 # (leaving the icon, so that the level window goes), a click; true once the
-# menu has closed and the box shows, its size in AW AH and its OK button's
-# middle in OKX OKY (26 px above its bottom edge, at the scale).
+# menu has closed and the box shows, its size in AW AH.
 choose_about() {
-    local x y ax ay
+    local x y
     read -r x y < <(menu_item About) || return 1
     away "$x" "$y"
     xdotool click 1
     desktop_wait 30 no_menu || { echo "      the menu stays after a click on About"; return 1; }
     desktop_wait 50 about_shown || { echo "      no About box after a click on About"; return 1; }
-    read -r ax ay AW AH < <(geometry "$(about_window)")
-    OKX=$((ax + AW / 2)) OKY=$((ay + AH - $(at_scale 26)))
+    read -r _ _ AW AH < <(geometry "$(about_window)")
 }
-click_ok() { # a click on the About box's OK button; true once the box has gone
+# A click on the About box's OK button, 26 px above its bottom edge (at the
+# scale); true once the box has gone.
+click_ok() {
     local x y w h; read -r x y w h < <(geometry "$(about_window)") || return 1
     xdotool mousemove $((x + w / 2)) $((y + h - $(at_scale 26))) click 1
     desktop_wait 50 no_about
