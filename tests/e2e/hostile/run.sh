@@ -250,7 +250,8 @@ malformed_checks() {
         check "$kind: with a good server back, steps reach it" steps_reach "$OUT/good.level"
         stop_fake "$FAKE_PID"
         if gone; then
-            echo "      the program ended; started again for the kinds that follow"
+            wait "$WENDREL_PID" 2>/dev/null
+            echo "      the program ended (exit status $?); started again for the kinds that follow"
             start_on "unix:$BAD"
         fi
     done
