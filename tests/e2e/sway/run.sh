@@ -99,7 +99,14 @@ stop_pid() {
     wait "$1" 2>/dev/null
     return 0
 }
-leftovers() { ps -u "$TEST_USER" -o pid= 2>/dev/null; }
+# The test user's processes of this session (another run may have a
+# session of its own at the same time): those with its runtime folder.
+leftovers() {
+    local pid
+    for pid in $(ps -u "$TEST_USER" -o pid= 2>/dev/null); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$RUN" && echo "$pid"
+    done
+}
 end_session() {
     local i
     [[ -n "${SWAYSOCK:-}" ]] && as_user swaymsg exit >/dev/null 2>&1
