@@ -9,8 +9,8 @@ once the X server has taken that, then one line an event:
   map 0xID NAME      a child of the root was mapped (NAME: its WM_NAME, or -)
   unmap 0xID NAME    it was unmapped again
 
-The program's level window is named WendrelForm, under X11 and Wine alike;
-its start-up show is a map of it, its start-up hide the unmap that follows.
+The program's level window is named WendrelForm: its start-up show is a map
+of it, its start-up hide the unmap that follows (tests/e2e/lib/startup.sh).
 Ends by itself when the display goes.  Debian's python3-xlib.
 """
 import sys

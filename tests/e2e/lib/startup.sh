@@ -5,8 +5,7 @@
 # the hide then takes the window from under the resting pointer.  The
 # window exists, unmapped, before that show, so "not viewable" alone comes
 # true too early: the program counts as started once the X server has
-# mapped its level window (named WendrelForm, under X11 and Wine alike) and
-# unmapped it again.
+# mapped its level window (the one named WendrelForm) and unmapped it again.
 #
 #   launch LOG command...   the command in the background (WENDREL_PID),
 #                           its output appended to LOG; true once started
