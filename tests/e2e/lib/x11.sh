@@ -197,12 +197,15 @@ menu_item() {
 # A length at the scale Q (in quarters, 4 when unset), rounded half up, as
 # the program rounds.
 at_scale() { echo $((($1 * ${Q:-4} + 2) / 4)); }
+# Clicks of a button where the pointer is, each press and release in one
+# write to the X server (clicks.py): clicks [BUTTON [COUNT [GAP_MS]]].
+clicks() { /usr/bin/python3 "$E2E_LIB/clicks.py" "${1:-1}" "${2:-1}" "${3:-80}"; }
 # The pointer on the icon until the level window shows (hover), then a
 # double-click there; true once the menu is open, its place and size in
-# MX0 MY0 MW MH.
+# MX0 MY0 MW MH.  A click is never a hold: it steps nothing.
 open_menu() {
     hover || return 1
-    xdotool click --repeat 2 --delay 80 1
+    clicks 1 2 80
     desktop_wait 50 menu_window || return 1
     read -r _ MX0 MY0 MW MH < <(menu_window)
 }

@@ -102,7 +102,8 @@ menu_found() {
 # menu and its geometry mx my mw mh; false when no menu appeared.
 open_menu() {
     menu=
-    xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 120 1
+    xdotool mousemove "$cx" "$cy"
+    /usr/bin/python3 "$E2E_LIB/clicks.py" 1 2 120  # a click is never a hold, that would step
     desktop_wait 50 menu_found || { menu=; return 1; }
     read -r mx my mw mh _ <<<"$(geometry "$menu")"
 }
