@@ -27,8 +27,9 @@ BINS=("$@")
 
 # shellcheck source-path=SCRIPTDIR source=../scripts/desktop.sh
 . "$ROOT/scripts/desktop.sh"
-# shellcheck source=../tests/e2e/linux/checks.sh
-. "$ROOT/tests/e2e/linux/checks.sh"  # menu_window
+E2E_LIB="$ROOT/tests/e2e/lib"
+# shellcheck source=../tests/e2e/lib/x11.sh
+. "$E2E_LIB/x11.sh"  # menu_window
 PID=""
 cleanup() {
     [[ -n "$PID" ]] && kill -9 "$PID" 2>/dev/null

@@ -13,7 +13,7 @@ set -euo pipefail
 build=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
        libx11-dev libxext-dev libdbus-1-dev libxres-dev x11proto-dev libfreetype-dev libfontconfig-dev)
 desktop=(xvfb trayer pulseaudio pulseaudio-utils x11-utils x11-xserver-utils xauth imagemagick xdg-utils
-         dbus-daemon python3 python3-dbus python3-gi libxres1)
+         dbus-daemon python3 python3-dbus python3-gi python3-xlib libxres1)
 package=(dpkg-dev file)
 fuzz=(clang libclang-rt-14-dev)
 package_test=(lintian dex desktop-file-utils man-db)

@@ -10,7 +10,8 @@
 #     --tray   where the tray panel goes: EDGE top or bottom (default
 #              bottom), ALIGN left, center or right (default right)
 #     --sound  pulseaudio (the default) or pipewire: PipeWire with its pulse
-#              server and WirePlumber, on a session bus of their own
+#              server and WirePlumber, on a session bus of their own; or
+#              none: no sound server at all
 #
 # Sourced (". scripts/desktop.sh"), it only defines desktop_start and
 # desktop_stop for the test and benchmark scripts; DESKTOP_SOUND=pipewire
@@ -38,13 +39,14 @@ desktop_wait() {
 }
 
 
-# Starts Xvfb, trayer and PulseAudio; exports DISPLAY and PULSE_SERVER.
+# Starts Xvfb, trayer and PulseAudio; exports DISPLAY and PULSE_SERVER (not
+# with DESKTOP_SOUND=none).
 # Optional argument: screen size, WxH (default 1024x768).  With DESKTOP_TRAY=0
 # no tray host is started.
 desktop_start() {
     local size="${1:-1024x768}"
     local tool
-    for tool in Xvfb xsetroot trayer pactl xwininfo $(desktop_sound_tools); do
+    for tool in Xvfb xsetroot trayer xwininfo $(desktop_sound_tools); do
         command -v "$tool" >/dev/null || { desktop_log "missing $tool (see scripts/desktop.sh for the packages)"; return 1; }
     done
     DESKTOP_TMP="$(mktemp -d /tmp/wendrel-desktop.XXXXXX)"
@@ -60,7 +62,7 @@ desktop_start() {
     xsetroot -solid "$DESKTOP_ROOT_COLOUR"
 
     if [[ "${DESKTOP_TRAY:-1}" != 0 ]]; then desktop_start_tray || return 1; fi
-    desktop_start_pulse || return 1
+    if [[ "${DESKTOP_SOUND:-pulseaudio}" != none ]]; then desktop_start_pulse || return 1; fi
     export DESKTOP_TMP
     return 0
 }
@@ -68,11 +70,12 @@ desktop_start() {
 # The tray host; its pid in DESKTOP_TRAY_PID.  Optional arguments: the
 # screen edge (top or bottom) and the alignment along it (left, center or
 # right); by default DESKTOP_TRAY_EDGE and DESKTOP_TRAY_ALIGN, else bottom
-# right.
+# right; then more of trayer's own.  DESKTOP_TRAY_HEIGHT is its height
+# (default 24), DESKTOP_TRAY_TINT its colour (default 0xc0c0c0).
 desktop_start_tray() {
     local edge="${1:-${DESKTOP_TRAY_EDGE:-bottom}}" align="${2:-${DESKTOP_TRAY_ALIGN:-right}}"
-    trayer --edge "$edge" --align "$align" --widthtype request --height 24 --SetDockType true \
-        --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true \
+    trayer --edge "$edge" --align "$align" --widthtype request --height "${DESKTOP_TRAY_HEIGHT:-24}" --SetDockType true \
+        --SetPartialStrut true --transparent false --tint "${DESKTOP_TRAY_TINT:-0xc0c0c0}" --expand true "${@:3}" \
         >>"$DESKTOP_TMP/trayer.log" 2>&1 &
     DESKTOP_TRAY_PID=$!
     DESKTOP_PIDS+=($!)
@@ -82,8 +85,9 @@ desktop_start_tray() {
 # The programs the chosen sound server needs.
 desktop_sound_tools() {
     case "${DESKTOP_SOUND:-pulseaudio}" in
-    pipewire) echo pipewire pipewire-pulse wireplumber dbus-daemon ;;
-    *) echo pulseaudio ;;
+    pipewire) echo pactl pipewire pipewire-pulse wireplumber dbus-daemon ;;
+    none) ;;
+    *) echo pactl pulseaudio ;;
     esac
 }
 

@@ -12,51 +12,32 @@
 # "N passed, N failed" last; a package this run installed is purged however
 # the run ends.
 set -u
-
-if [[ -z "${WENDREL_DEB_LIMITED:-}" ]]; then
-    WENDREL_DEB_LIMITED=1 exec timeout -k 10 900 "$0" "$@"
-fi
-
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
+# shellcheck source=../lib/harness.sh
+. "$HERE/../lib/harness.sh"
+e2e_begin deb 900 "$@"
 cd "$ROOT"
 OUT="$ROOT/build/deb/e2e"
 
 sudo=()
 if [[ "$(id -u)" -ne 0 ]]; then
-    if ! sudo -n true 2>/dev/null; then
-        echo "deb: installing a package needs root or sudo without a password; skipped"
-        exit 77
-    fi
+    sudo -n true 2>/dev/null || skip "installing a package needs root or sudo without a password"
     sudo=(sudo -n)
 fi
-if [[ -n "$(dpkg-query -W -f='${db:Status-Status}' wendrel 2>/dev/null | grep -v '^not-installed$')" ]]; then
-    echo "deb: a wendrel package is on this machine already (dpkg -s wendrel); this stage would replace and purge it; skipped"
-    exit 77
-fi
-
-PASSED=0
-FAILED=0
-ok() { PASSED=$((PASSED + 1)); echo "PASS  $*"; }
-bad() { FAILED=$((FAILED + 1)); echo "FAIL  $*"; }
-check() { # check "what" command...
-    local what=$1; shift
-    if "$@"; then ok "$what"; else bad "$what"; fi
-}
 status() { dpkg-query -W -f='${db:Status-Status}' wendrel 2>/dev/null; }
+[[ -z "$(status | grep -v '^not-installed$')" ]] ||
+    skip "a wendrel package is on this machine already (dpkg -s wendrel); this stage would replace and purge it"
 apt() { "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=300 "$@" >>"$OUT/apt.log" 2>&1; }
-finish() {
+purge_if_installed() {
     if [[ -n "$(status | grep -v '^not-installed$')" ]]; then
         echo "      purging the package this run installed"
         apt purge -y wendrel
     fi
-    echo "$PASSED passed, $FAILED failed"
 }
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
-trap finish EXIT
-trap 'echo "deb: stopped (time limit or signal)" >&2; exit 1' INT TERM
+at_exit purge_if_installed
 
 # --- the one command that builds it
 VERSION="$(sed -n 's/^project(Wendrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
@@ -141,5 +122,3 @@ left_behind() { # paths of the package still there that were not there before it
 check "every file it brought is gone (and the folders it made)" test -z "$(left_behind | tee "$OUT/left-behind.txt")"
 check "the same packages are installed as before" \
     test "$(dpkg-query -W -f='${Package}\n' | sort)" = "$(cat "$OUT/packages-before.txt")"
-
-[[ $FAILED -eq 0 ]]

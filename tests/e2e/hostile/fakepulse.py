@@ -38,8 +38,11 @@ subscribers that the sink changed, as a real server does.  Then, as asked:
       volume-max       a sink at volume 0xFFFFFFFF
 
 The log (stdout unless --log) has one line an event: "listening ADDRESS",
-"connection N", "ready N", "flood N", "stopped reading N", "write N L R",
-"closed N".  SIGTERM ends it cleanly.  Python's standard library only.
+"connection N", "ready N", "flood N", "flooded N EVENTS" (each time another
+100,000 events of the flood have gone to connection N), "stopped reading
+N", "write N L R", "info N" (the sink's info sent to N; not while
+flooding, when that comes too often to tell) and "closed N".  SIGTERM ends
+it cleanly.  Python's standard library only.
 """
 import argparse
 import os
@@ -62,6 +65,7 @@ FRONT_LEFT, FRONT_RIGHT = 1, 2
 
 OUT_CAP = 4 << 20  # what we queue for one client before we stop reading it, like a real server
 FLOOD_TICK = 0.01
+EVENT_SIZE = 40  # one subscription event on the wire: a 20-byte frame header and four tagged numbers
 
 
 # ---- values as they go on the wire -------------------------------------
@@ -145,6 +149,8 @@ class Client:
         self.flooding = False
         self.flood_last = 0.0
         self.flood_credit = 0.0
+        self.flood_queued = 0  # flood events put in out
+        self.flood_told = 0  # the last hundred thousand logged
         self.events = 0  # what the selector waits for on its socket
 
 
@@ -345,7 +351,9 @@ class Server:
             self.close(c)
             return
         self.send(c, whole)
-        if (self.args.flood_server_events or self.args.flood_sink_events) and not c.flooding:
+        if not (self.args.flood_server_events or self.args.flood_sink_events):
+            self.log("info %d" % c.number)
+        elif not c.flooding:
             # The flood starts once the client knows the level, so that a
             # test knows what its steps go on from.
             c.flooding = True
@@ -399,6 +407,13 @@ class Server:
             # the flood measures the client, not our memory.
             if n and len(c.out) < OUT_CAP:
                 self.send(c, self.flood_events(n))
+                c.flood_queued += n
+            # What has left for the client: what was queued, less what waits
+            # in out (nearly all of it flood events).
+            gone = (c.flood_queued - len(c.out) // EVENT_SIZE) // 100000
+            if gone > c.flood_told:
+                c.flood_told = gone
+                self.log("flooded %d %d" % (c.number, gone * 100000))
 
     def flood_events(self, n):
         a = self.args

@@ -16,33 +16,19 @@
 # failed" last; exits non-zero on any failure, and gives up on its own after
 # a few minutes whatever happens.
 set -u
-
-if [[ -z "${WENDREL_E2E_LIMITED:-}" ]]; then
-    WENDREL_E2E_LIMITED=1 exec timeout -k 10 300 "$0" "$@"
-fi
-
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
-BIN="${1:-${WENDREL_BIN:-$ROOT/build/app/wendrel}}"
-BIN="$(realpath "$BIN" 2>/dev/null || echo "$BIN")"
-OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-hostile}"
+# shellcheck source=../lib/harness.sh
+. "$HERE/../lib/harness.sh"
+e2e_begin hostile 300 "$@"
 PY=/usr/bin/python3
 FAKE=("$PY" "$HERE/fakepulse.py")
 STEP=1310
-
-# shellcheck source-path=SCRIPTDIR source=../../../scripts/desktop.sh
-. "$ROOT/scripts/desktop.sh"
-# shellcheck source-path=SCRIPTDIR source=../linux/checks.sh
-. "$ROOT/tests/e2e/linux/checks.sh"
-
-[[ -x $PY ]] || { echo "hostile: skipped: no $PY (scripts/deps.sh desktop installs it)"; exit 77; }
-if [[ ! -x "$BIN" ]]; then
-    echo "hostile: no program at $BIN (build it first, or pass its path)" >&2
-    echo "0 passed, 1 failed"
-    exit 1
-fi
-mkdir -p "$OUT"
-rm -f "$OUT"/*.log "$OUT"/*.level
+[[ -x $PY ]] || skip "no $PY (scripts/deps.sh desktop installs it)"
+e2e_program "${1:-}"
+e2e_out e2e-hostile "${2:-}"
+rm -f "$OUT"/*.level
+# shellcheck source=../lib/x11.sh
+. "$E2E_LIB/x11.sh"
 
 FAKE_PIDS=()
 SAMPLER_PID=""
@@ -52,10 +38,9 @@ cleanup() {
     [[ -n "$SAMPLER_PID" ]] && kill "$SAMPLER_PID" 2>/dev/null
     local pid
     for pid in "${FAKE_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    finish
+    desktop_stop
 }
-trap cleanup EXIT
-trap 'echo "hostile: stopped (time limit or signal)" >&2; exit 1' INT TERM
+at_exit cleanup
 
 desktop_start 1024x768 || { bad "start Xvfb, trayer and PulseAudio"; exit 1; }
 REAL="$PULSE_SERVER"
@@ -78,49 +63,43 @@ start_fake() {
 }
 stop_fake() { desktop_kill "$1"; }
 said() { grep -q "$2" "$1"; } # said LOG PATTERN: the fake server logged it
+# How many of its flood's events a fake server has sent so far, to the
+# hundred thousand.
+flooded() { awk '$1 == "flooded" {n = $3} END {print n + 0}' "$1"; }
+flooded_past() { [[ $(flooded "$1") -ge $2 ]]; }
+# flood_goes_on LOG EVENTS: waits (at most a minute) until that many more
+# events of the flood have gone to the program, however fast it takes them.
+flood_goes_on() {
+    local want=$(($(flooded "$1") + $2))
+    desktop_wait 600 flooded_past "$1" "$want" || { echo "      $(flooded "$1") events sent, expected $want"; return 1; }
+}
 # The last level a fake server was sent, "LEFT RIGHT" in pulse units.
 fake_level() { [[ -s "$1" ]] && awk '{print $2, $3}' "$1"; }
+fake_level_at() { [[ "$(fake_level "$1")" == "$2" ]]; }
 fake_level_is() { # fake_level_is FILE WORD TENTHS: both channels reach the word in time
-    local want got i
-    want="$(to_pulse "$2") $(to_pulse "$2")"
-    for ((i = 0; i < $3; i++)); do
-        got="$(fake_level "$1")"
-        [[ "$got" == "$want" ]] && return 0
-        sleep 0.1
-    done
-    echo "      the fake server's sink at ${got:-nothing written}, expected $want (word $2)"
+    local want; want="$(to_pulse "$2") $(to_pulse "$2")"
+    desktop_wait "$3" fake_level_at "$1" "$want" && return 0
+    echo "      the fake server's sink at $(fake_level "$1" || echo nothing written), expected $want (word $2)"
     return 1
 }
 real_sink_is() { # real_sink_is WORD TENTHS: the real server's default sink reaches the word in time
-    local want got i
-    want="$(to_pulse "$1") $(to_pulse "$1")"
-    for ((i = 0; i < $2; i++)); do
-        got="$(sink)"
-        [[ "$got" == "$want" ]] && return 0
-        sleep 0.1
-    done
-    echo "      the real sink at $got, expected $want (word $1)"
+    local want; want="$(to_pulse "$1") $(to_pulse "$1")"
+    desktop_wait "$2" sink_at "$want" && return 0
+    echo "      the real sink at $(sink), expected $want (word $1)"
     return 1
 }
 
 # ---- the program ----------------------------------------------------------
 
-gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
 alive() { ! gone || { echo "      the program ended (see $OUT/wendrel.log)"; return 1; }; }
-# start_program SERVERS: the program on that server list, its address space
+# start_on SERVERS: the program on that server list, its address space
 # bounded (a program that would take the machine's memory fails instead),
-# until its icon docks.
-start_program() {
+# until it has started and its icon docks.
+start_on() {
     echo "--- PULSE_SERVER=$1" >>"$OUT/wendrel.log"
-    PULSE_SERVER="$1" "$BIN" >>"$OUT/wendrel.log" 2>&1 &
-    WENDREL_PID=$!
     STARTED=$EPOCHREALTIME
-    prlimit --pid "$WENDREL_PID" --as=$((2 << 30)) 2>/dev/null
-    desktop_wait 100 icon_docked && icon_centre
-}
-stop_program() {
-    [[ -n "$WENDREL_PID" ]] && desktop_kill "$WENDREL_PID"
-    WENDREL_PID=""
+    PULSE_SERVER="$1" launch "$OUT/wendrel.log" prlimit --as=$((2 << 30)) "$BIN" &&
+        desktop_wait 100 icon_docked && icon_centre
 }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$WENDREL_PID/status" 2>/dev/null; }
 # The program's resident memory, every quarter second, into a file.
@@ -132,8 +111,6 @@ start_sampler() {
 stop_sampler() { kill "$SAMPLER_PID" 2>/dev/null; wait "$SAMPLER_PID" 2>/dev/null; SAMPLER_PID=""; }
 most_of() { sort -n "$1" | tail -1; }
 
-hover() { xdotool mousemove 200 200 mousemove "$CX" "$CY"; desktop_wait 30 level_window; }
-away() { xdotool mousemove 200 200; desktop_wait 30 no_level_window; }
 # The hot keys are answered: a step up and one down, then the pointer onto
 # the icon shows the level window (the program handles input in order) and
 # off it hides it again.  The level ends where it was.
@@ -144,31 +121,11 @@ hot_keys_answer() {
 }
 # The menu is answered: a double-click on the icon opens it, a click on
 # About with the mouse shows the About box, a click on its OK closes it.
-about_window() { xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1; }
-about_shown() { [[ -n "$(about_window)" ]]; }
-no_about() { ! about_shown; }
 menu_answers() {
-    local mx my x y w h
-    hover || { echo "      no level window under the pointer"; return 1; }
-    xdotool click --repeat 2 --delay 80 1
-    desktop_wait 50 menu_window || { echo "      no menu after a double-click"; return 1; }
-    read -r mx my < <(menu_item About)
-    xdotool mousemove "$mx" "$my"
-    desktop_wait 30 no_level_window
-    xdotool click 1
-    desktop_wait 50 about_shown || { echo "      no About box after a click on About"; return 1; }
-    read -r x y w h < <(geometry "$(about_window)")
-    xdotool mousemove $((x + w / 2)) $((y + h - 26)) click 1
-    desktop_wait 50 no_about || { echo "      the About box stays after a click on OK"; xdotool key Escape; return 1; }
+    open_menu || { echo "      no menu after a double-click on the icon"; return 1; }
+    choose_about || return 1
+    click_ok || { echo "      the About box stays after a click on OK"; xdotool key Escape; return 1; }
     away
-}
-shows_level() { # shows_level WORD: hovered, the bar comes to show the word's right channel
-    local want rc; want="$(lit_for "$1")"
-    hover
-    desktop_wait 50 bar_shows "$want"; rc=$?
-    [[ $rc == 0 ]] || echo "      the bar shows $(lit_now) lit segments, expected $want (word $1)"
-    away
-    return $rc
 }
 
 # ---- a flood of events, then a server that stops reading ------------------
@@ -180,12 +137,12 @@ flood_checks() {
     local W0=32768 W round MOST
     start_fake flood --unix "$FAKES/flood.sock" --level-file "$OUT/flood.level" --volume "$(to_pulse $W0)" \
         --flood-server-events 80000 --flood-sink-events 20000
-    check "flood: the program docks on a server that floods it" start_program "$FAKE_ADDR"
+    check "flood: the program docks on a server that floods it" start_on "$FAKE_ADDR"
     check "flood: it learns the sink's level and the flood begins" desktop_wait 100 said "$FAKE_LOG" '^flood '
     start_sampler "$OUT/rss-flood.txt"
-    # Four seconds of flood before the first step: a client that queued a
-    # request for every event has a long queue by now.
-    sleep 4
+    # Four seconds' worth of flood before the first step: a client that
+    # queued a request for every event has a long queue by now.
+    check "flood: 400,000 events have gone to the program" flood_goes_on "$FAKE_LOG" 400000
     xdotool key --delay 50 alt+KP_Add alt+KP_Add alt+KP_Add alt+KP_Add
     hover
     xdotool click --repeat 3 --delay 80 4
@@ -204,10 +161,11 @@ flood_checks() {
         check "stalled (round $round): the hot keys answer" hot_keys_answer
         hover && xdotool click --repeat 2 --delay 80 4 click --repeat 2 --delay 80 5
         away
-        sleep 1
+        # The flood goes on meanwhile, and nothing the program writes can leave.
+        check "stalled (round $round): the flood goes on, 100,000 more events" flood_goes_on "$FAKE_LOG" 100000
     done
     check "stalled: the menu answers (double-click, About, OK)" menu_answers
-    sleep 2
+    check "stalled: the flood goes on, 200,000 more events" flood_goes_on "$FAKE_LOG" 200000
     check "flood and stall: the program is still running" alive
     stop_sampler
     MOST=$(most_of "$OUT/rss-flood.txt")
@@ -228,12 +186,12 @@ flood_checks() {
 deadline_case() { # deadline_case WHAT SERVERS
     local what=$1 W LATE
     pactl set-sink-volume @DEFAULT_SINK@ 40%
-    check "$what: the program docks while its first servers hang" start_program "$2"
+    check "$what: the program docks while its first servers hang" start_on "$2"
     xdotool key --delay 50 alt+KP_Add alt+KP_Add alt+KP_Add
     LATE=$(awk -v a="$STARTED" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.1f", b - a}')
     echo "      (the three steps were made ${LATE} s after the start)"
     W=$((3 * STEP))
-    check "$what: the bar shows the three steps" shows_level "$W"
+    check "$what: the bar shows the three steps" shows_level "$(both "$W")"
     check "$what: within 10 s the real sink has the steps' level" real_sink_is "$W" 100
     check "$what: the hot keys answer" hot_keys_answer
     stop_program
@@ -254,9 +212,12 @@ stopped_checks() {
     local W
     pactl set-sink-volume @DEFAULT_SINK@ 30%
     W=$(to_word "$(sink | awk '{print $2}')")
-    check "stopped server: the program docks" start_program "$REAL"
-    check "stopped server: it shows the sink's level" shows_level "$W"
+    check "stopped server: the program docks" start_on "$REAL"
+    check "stopped server: it shows the sink's level" shows_level "$(both "$W")"
     kill -STOP "$DESKTOP_PULSE_PID"; PULSE_STOPPED=1
+    # Each pause below is time the server spends stopped with the program's
+    # input waiting on it, four seconds in all: the time itself is what is
+    # tested, not a stand-in for something to wait for.
     xdotool key --delay 100 alt+KP_Add alt+KP_Add alt+KP_Add
     sleep 1
     hover && xdotool click --repeat 2 --delay 80 4
@@ -277,7 +238,7 @@ stopped_checks() {
 # that wrong way takes the socket, then a good one takes it back.
 malformed_checks() {
     local BAD="$FAKES/bad.sock" kind
-    check "malformed: the program docks with no server there" start_program "unix:$BAD"
+    check "malformed: the program docks with no server there" start_on "unix:$BAD"
     for kind in $MALFORMED; do
         start_fake "bad-$kind" --unix "$BAD" --malformed "$kind"
         check "$kind: the program connects to the server" reached "$FAKE_LOG"
@@ -289,14 +250,17 @@ malformed_checks() {
         check "$kind: with a good server back, steps reach it" steps_reach "$OUT/good.level"
         stop_fake "$FAKE_PID"
         if gone; then
-            echo "      the program ended; started again for the kinds that follow"
-            start_program "unix:$BAD"
+            wait "$WENDREL_PID" 2>/dev/null
+            echo "      the program ended (exit status $?); started again for the kinds that follow"
+            start_on "unix:$BAD"
         fi
     done
     stop_program
 }
 MALFORMED="truncated oversized wrong-tag unknown-tag auth-error version-0 version-1000 close-mid-packet
            channels-0 channels-33 volume-max"
+# The fake server has sent the sink's info since the last write it took.
+answered_since_write() { awk '$1 == "write" {w = NR} $1 == "info" {i = NR} END {exit !(w && i > w)}' "$1"; }
 # Input until the fake server has seen the program connect (a program may
 # wait a few seconds between attempts); the level ends where it was.
 reached() {
@@ -308,8 +272,10 @@ reached() {
     echo "      no connection in 10 s of hot keys"
     return 1
 }
-# Steps until the good server is written to; then the next step (down:
-# the first write may be at the top already) goes on from the level written.
+# Steps until the good server is written to; then, once the server has
+# answered the write and the question about the sink that goes with it, the
+# next step (down: the first write may be at the top already) goes on from
+# the level written.
 steps_reach() {
     local i got
     for ((i = 0; i < 25; i++)); do
@@ -318,7 +284,7 @@ steps_reach() {
     done
     got="$(fake_level "$1")"
     [[ -n "$got" ]] || { echo "      nothing written in 10 s of steps"; return 1; }
-    sleep 0.5  # the server's answers to that write arrive
+    desktop_wait 30 answered_since_write "$FAKE_LOG" || { echo "      the server never told the sink's level after the write"; return 1; }
     xdotool key alt+KP_Subtract
     fake_level_is "$1" $(($(to_word "${got#* }") - STEP)) 30
 }

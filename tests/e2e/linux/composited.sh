@@ -55,7 +55,7 @@ else
     echo "      ${CLEAN_SAID:-still muted}"
 fi
 shot composited-unmuted
-point_away 200 200
+away 200 200
 desktop_kill "$ARGB_TRAY_PID"
 desktop_start_tray
 check "back in trayer, which offers no visual, the icon docks in the screen's" desktop_wait 50 docked_in 24

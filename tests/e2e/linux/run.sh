@@ -15,14 +15,11 @@
 # service itself, and gives up on its own after a few minutes whatever
 # happens.
 set -u
-
-# Never hang, whatever a step waits for: the whole run has a time limit.
-if [[ -z "${WENDREL_E2E_LIMITED:-}" ]]; then
-    WENDREL_E2E_LIMITED=1 exec timeout -k 10 240 "$0" "$@"
-fi
-
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
+# shellcheck source=../lib/harness.sh
+. "$HERE/../lib/harness.sh"
+e2e_begin e2e 240 "$@"
+
 DESKTOP_SOUND=pulseaudio
 if [[ "${1:-}" == --sound ]]; then
     DESKTOP_SOUND="${2:-}"
@@ -33,29 +30,11 @@ pulseaudio) FOLDER=e2e-linux ;;
 pipewire) FOLDER=e2e-linux-pipewire ;;
 *) echo "e2e: --sound takes pulseaudio or pipewire" >&2; exit 2 ;;
 esac
-BIN="${1:-${WENDREL_BIN:-$ROOT/build/app/wendrel}}"
-BIN="$(realpath "$BIN" 2>/dev/null || echo "$BIN")"
-OUT="${2:-$(dirname "$(dirname "$BIN")")/$FOLDER}"
-
-# shellcheck source=../../../scripts/desktop.sh
-. "$ROOT/scripts/desktop.sh"
-
-# shellcheck source=checks.sh
-. "$HERE/checks.sh"
-
-if [[ $DESKTOP_SOUND == pipewire ]]; then
-    for tool in $(desktop_sound_tools); do
-        command -v "$tool" >/dev/null ||
-            { echo "e2e: skipped: missing $tool (scripts/deps.sh all installs PipeWire)"; exit 77; }
-    done
-fi
-if [[ ! -x "$BIN" ]]; then
-    echo "e2e: no program at $BIN (build it first, or pass its path)" >&2
-    echo "0 passed, 1 failed"
-    exit 1
-fi
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
+[[ $DESKTOP_SOUND == pipewire ]] && need "scripts/deps.sh all installs PipeWire" $(desktop_sound_tools)
+e2e_program "${1:-}"
+e2e_out "$FOLDER" "${2:-}"
+# shellcheck source=../lib/x11.sh
+. "$E2E_LIB/x11.sh"
 
 # A stand-in for the desktop's xdg-open, first on the PATH the program gets:
 # it records what Help hands it ("number-of-arguments arguments").
@@ -67,51 +46,23 @@ cat >"$OUT/bin/xdg-open" <<'STUB'
 printf '%s %s\n' "$#" "$*" >>"$XDG_OPEN_LOG"
 STUB
 chmod +x "$OUT/bin/xdg-open"
-rm -f "$XDG_OPEN_LOG"
 export PATH="$OUT/bin:$PATH"
-
-trap 'finish' EXIT
-trap 'echo "e2e: stopped (time limit or signal)" >&2; exit 1' INT TERM
 
 for probe in grabcheck sendconfigure; do
     cc -O1 -o "$OUT/$probe" "$HERE/$probe.c" -lX11 || { bad "build the $probe probe"; exit 1; }
 done
 cc -O1 -o "$OUT/argbtray" "$HERE/argbtray.c" -lXcomposite -lXdamage -lXrender -lX11 ||
     { bad "build the argbtray probe"; exit 1; }
+at_exit desktop_stop
 desktop_start 1024x768 || { bad "start Xvfb, trayer and $DESKTOP_SOUND"; exit 1; }
 [[ $DESKTOP_SOUND == pipewire ]] && echo "sound server: $(pactl info | sed -n 's/^Server Name: //p')"
 ROOT_HEX="$(printf '%s' "$DESKTOP_ROOT_COLOUR" | tr -d '#' | tr a-f A-F)"
 read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
 
-SHOT=""
-N=0
-shot() { N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-$1.png"; import -window root "$SHOT"; }
 pixel() { convert "$SHOT" -format "%[hex:u.p{$1,$2}]" info:; }
-
-about_window() { xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1; }
-about_shown() { [[ -n "$(about_window)" ]]; }
-no_about() { ! about_shown; }
-about_focused() { local id; id="$(about_window)"; [[ -n "$id" && "$(xdotool getwindowfocus 2>/dev/null)" == "$id" ]]; }
 grabs_free() { # no one holds the pointer or the keyboard
     local said; said="$("$OUT/grabcheck" input)"
     [[ "$said" == free ]] || { echo "      $said"; return 1; }
-}
-gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
-
-# The pointer on the icon until the level window shows (hover), then a
-# double-click there; true once the menu is open.
-open_menu() {
-    xdotool mousemove "$CX" "$CY"
-    desktop_wait 30 level_window
-    xdotool click --repeat 2 --delay 80 1
-    desktop_wait 50 menu_window
-}
-# Moves the pointer to x y, away from the icon, and waits until the level
-# window is gone: the hover timer has had its last tick, so nothing but what
-# a test does next can wake the program.
-point_away() {
-    xdotool mousemove "$1" "$2"
-    desktop_wait 30 no_level_window
 }
 # A menu or box that missed its end keeps the desktop locked until some
 # unrelated message wakes its loop: a hot key does (up, then down), and the
@@ -145,27 +96,16 @@ close_about() {
     "$@"
     desktop_wait 30 no_about
 }
-click_ok() { # a click on the About box's OK button
-    local x y w h; read -r x y w h < <(geometry "$(about_window)") || return 1
-    xdotool mousemove $((x + w / 2)) $((y + h - 26)) click 1
-}
 press_in_about() { # the keys, once the box has the keyboard focus
     desktop_wait 30 about_focused
     xdotool key "$@"
-}
-
-start_program() {
-    "$BIN" >>"$OUT/wendrel.log" 2>&1 &
-    WENDREL_PID=$!
-    desktop_wait 50 icon_docked
 }
 # After a failed check that ended the program: start it again, so that the
 # checks that follow still say something.
 restart_if_gone() {
     gone || return 0
     echo "      the program ended; started again for the checks that follow"
-    start_program
-    icon_centre
+    start_docked
 }
 
 # With --sound pipewire only the volume checks run: the rest does not
@@ -182,14 +122,12 @@ fi
 pactl set-sink-volume @DEFAULT_SINK@ 32768
 W0=$(to_word 32768)
 xdotool mousemove 200 200
-: >"$OUT/wendrel.log"
-check "the icon docks in the tray" start_program
-nothing_shown() { [[ -z "$(other_viewable)" ]]; }
-check "nothing but the icon is visible after start" desktop_wait 50 nothing_shown
+check "the icon docks in the tray" start_docked
+# Started: its level window has been shown off screen and hidden again.
+check "nothing but the icon is visible after start" test -z "$(other_viewable)"
 shot start
 check "the start-up reads the volume and writes nothing" test "$(sink)" = "32768 32768"
 check "Alt + keypad plus/minus are held by the program" test "$("$OUT/grabcheck")" = taken
-icon_centre
 # Where hover puts the level window: 16 px left of the pointer, its bottom
 # 15 px above it; below the pointer where the top of the screen or of the
 # work area would cut it; shifted inside at the screen's sides.
@@ -215,8 +153,7 @@ level_on_screen() { # the level window lies wholly on the screen
 }
 
 # --- hover
-xdotool mousemove "$CX" "$CY"
-desktop_wait 20 level_window
+hover
 shot hover
 placement_is "hover shows the level window above the pointer, inside the screen's right edge" "$CX" "$CY"
 if read -r _ LX LY < <(level_window); then
@@ -249,13 +186,13 @@ check "Alt + keypad minus steps down" sink_is $((W1 - 1310))
 W2=$((W1 - 1310))
 
 # --- holding a button on the icon: a step about every 80 ms (the one
-# measurement of time here: 1.2 s of holding)
+# measurement of time here: the button is held for 1.2 s, and the steps in
+# that time are counted)
 steps_since() { # steps_since word: how many 1310 steps the sink moved from it
     local l r; read -r l r < <(sink)
     echo $(( ($(to_word "$r") - $1) / 1310 ))
 }
-xdotool mousemove "$CX" "$CY"
-desktop_wait 30 level_window
+hover
 xdotool mousedown 1; sleep 1.2; xdotool mouseup 1
 sink_settles
 shot hold-left
@@ -266,8 +203,7 @@ xdotool mousedown 3; sleep 1.2; xdotool mouseup 3
 sink_settles
 DOWN=$(( -$(steps_since "$W3") ))
 check "holding the right button steps down about every 80 ms ($DOWN steps in 1.2 s)" test "$DOWN" -ge 10 -a "$DOWN" -le 17
-xdotool mousemove 200 200
-desktop_wait 20 no_level_window
+away
 
 # --- any client may claim a huge size for the icon: it is drawn at 256 px
 # at most (65535 x 65535 would be 17 GB).  Its address space is bounded
@@ -284,7 +220,7 @@ RSS1=$(rss_kib)
 check "... and draws the icon without growing (${RSS0} KiB -> ${RSS1} KiB resident)" \
     test "$RSS1" -gt 0 -a $((RSS1 - RSS0)) -lt 16384
 prlimit --pid "$WENDREL_PID" --as=unlimited 2>/dev/null
-point_away 200 200
+away 200 200
 restart_if_gone
 
 # --- a tray host restart: the icon comes back
@@ -309,7 +245,7 @@ volume_kept() { # the sink is still at word WM
 # About with the left button; the box closed with a click on OK.
 check "a double-click opens the menu" open_menu
 read -r MX MY < <(menu_item About)
-point_away "$MX" "$MY"
+away "$MX" "$MY"
 shot menu
 xdotool click 1
 check "a left click on About closes the menu at once" desktop_wait 30 no_menu
@@ -319,14 +255,16 @@ check "... and shows the About box" desktop_wait 50 about_shown
 shot about
 check "a click on OK closes the About box at once" close_about click_ok
 unstick
-sleep 1  # the pointer at rest, away from the icon, for a second
+# The pointer rests, away from the icon, for a second in which nothing may
+# step: the time itself is what is tested.
+sleep 1
 check "the volume did not move from the double-click to a second after About closed" volume_kept
 
 # About with the right button, the pointer left on the entry; the box
 # closed with Escape.
 check "a double-click opens the menu" open_menu
 read -r MX MY < <(menu_item About)
-point_away "$MX" "$MY"
+away "$MX" "$MY"
 xdotool click 3
 check "a right click on About closes the menu at once" desktop_wait 30 no_menu
 check "... and ends its pointer and keyboard grabs" grabs_free
@@ -334,13 +272,13 @@ unstick_menu
 check "... and shows the About box" desktop_wait 50 about_shown
 check "Escape closes the About box at once" close_about press_in_about Escape
 unstick
-sleep 1  # the pointer at rest where About was, for a second
+sleep 1  # the pointer rests where About was, for a second in which nothing may step
 check "the volume did not move from the double-click to a second after About closed" volume_kept
 
 # Enter on the first entry, the pointer away from the menu; the box closed
 # with Enter.
 check "a double-click opens the menu" open_menu
-point_away 300 300
+away 300 300
 xdotool key Down Return
 check "Enter in the menu closes it at once" desktop_wait 30 no_menu
 check "... and ends its pointer and keyboard grabs" grabs_free
@@ -353,7 +291,7 @@ unstick
 # to xdg-open, once.
 check "a double-click opens the menu" open_menu
 read -r MX MY < <(menu_item Help)
-point_away "$MX" "$MY"
+away "$MX" "$MY"
 shot menu-help
 xdotool click 1
 check "a left click on Help closes the menu at once" desktop_wait 30 no_menu
@@ -366,13 +304,13 @@ help_opened || echo "      xdg-open got: $(cat "$XDG_OPEN_LOG" 2>/dev/null)"
 
 # Escape, and a click outside, close the menu with no choice.
 check "a double-click opens the menu" open_menu
-point_away 300 300
+away 300 300
 xdotool key Escape
 check "Escape closes the menu at once" desktop_wait 30 no_menu
 check "... and ends its pointer and keyboard grabs" grabs_free
 unstick
 check "a double-click opens the menu" open_menu
-point_away 300 300
+away 300 300
 xdotool click 1
 check "a click outside the menu closes it at once" desktop_wait 30 no_menu
 check "... and ends its pointer and keyboard grabs" grabs_free
@@ -385,24 +323,20 @@ check "the volume did not move in all these menus" volume_kept
 desktop_kill "$DESKTOP_TRAY_PID"
 desktop_start_tray top right
 desktop_wait 50 icon_docked
-icon_centre
-xdotool mousemove "$CX" "$CY"
-desktop_wait 30 level_window
+hover
 shot top-edge
 placement_is "tray at the top edge: the level window appears below the pointer" "$CX" "$CY"
 check "... wholly on screen" level_on_screen
-point_away 200 200
+away 200 200
 
 desktop_kill "$DESKTOP_TRAY_PID"
 desktop_start_tray bottom left
 desktop_wait 50 icon_docked
-icon_centre
-xdotool mousemove "$CX" "$CY"
-desktop_wait 30 level_window
+hover
 shot left-end
 placement_is "icon at the left end (x $CX): the level window is not cut at the left" "$CX" "$CY"
 check "... wholly on screen" level_on_screen
-point_away 200 200
+away 200 200
 
 # A desktop whose work area (_NET_WORKAREA, from its window manager) starts
 # less than the window's height above the pointer: the window goes below
@@ -410,17 +344,16 @@ point_away 200 200
 # only that the work area is read).
 WORK_TOP=$((CY - 100))
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0,$WORK_TOP,$SCREEN_W,$((SCREEN_H - WORK_TOP))"
-xdotool mousemove "$CX" "$CY"
-desktop_wait 30 level_window
+hover
 placement_is "a work area that starts at y $WORK_TOP: the level window appears below the pointer" "$CX" "$CY" "$WORK_TOP"
-point_away 200 200
+away 200 200
 xprop -root -remove _NET_WORKAREA
 
 # --- Exit, chosen with the mouse
 check "a double-click opens the menu" open_menu
 shot menu-exit
 read -r MX MY < <(menu_item Exit)
-point_away "$MX" "$MY"
+away "$MX" "$MY"
 xdotool click 1
 check "a click on Exit ends the process" desktop_wait 50 gone
 unstick

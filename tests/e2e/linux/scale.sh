@@ -24,58 +24,30 @@
 #
 # Prints "N passed, N failed" last; exits non-zero on any failure.
 set -u
-
-if [[ -z "${WENDREL_E2E_LIMITED:-}" ]]; then
-    WENDREL_E2E_LIMITED=1 exec timeout -k 10 200 "$0" "$@"
-fi
-
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
-BIN="$(realpath "${1:-$ROOT/build/ci/app/wendrel}")"
-OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-scale}"
-# shellcheck source=../../../scripts/desktop.sh
-source "$ROOT/scripts/desktop.sh"
-# shellcheck source=checks.sh
-source "$HERE/checks.sh"
+# shellcheck source=../lib/harness.sh
+. "$HERE/../lib/harness.sh"
+e2e_begin scale 200 "$@"
+need "scripts/deps.sh e2e" xrdb xdotool trayer convert
+e2e_program "${1:-}"
+e2e_out e2e-scale "${2:-}"
+# shellcheck source=../lib/x11.sh
+. "$E2E_LIB/x11.sh"
 
-for tool in xrdb xdotool trayer convert; do
-    command -v "$tool" >/dev/null || { echo "scale: missing $tool (scripts/deps.sh e2e)"; exit 77; }
-done
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
-trap 'finish' EXIT
+at_exit desktop_stop
 DESKTOP_TRAY=0 desktop_start 2560x1600 || { bad "start Xvfb and the sound server"; exit 1; }
-trayer --edge bottom --align right --widthtype request --height 48 --SetDockType true --SetPartialStrut true \
-    --transparent false --tint 0xc0c0c0 >>"$DESKTOP_TMP/trayer.log" 2>&1 &
-DESKTOP_PIDS+=($!)
-desktop_wait 100 desktop_tray_ready || { bad "start trayer"; exit 1; }
+DESKTOP_TRAY_HEIGHT=48 desktop_start_tray || { bad "start trayer"; exit 1; }
 
-N=0
-shot() { N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-$1.png"; import -window root "$SHOT"; }
-# A length at scale Q (in quarters), rounded half up, as the program rounds.
-at_scale() { echo $((($1 * Q + 2) / 4)); }
 near() { # near got want: within a pixel either way
     local d=$(($1 - $2))
     [[ ${d#-} -le 1 ]] || { echo "      $1, expected $2"; return 1; }
 }
+# The desktop's scale, set as desktops set it; lengths at it (at_scale)
+# follow Q, in quarters.
 set_dpi() {
     echo "Xft.dpi: $1" | xrdb -merge
     Q=$(($1 * 4 / 96))
     LEVEL_SIZE="$(at_scale 26) $(at_scale 163)"
-}
-about_window() { xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -1; }
-about_shown() { [[ -n "$(about_window)" ]]; }
-no_about() { ! about_shown; }
-
-# The pointer rests on the icon until the level window shows: "x y" in LX LY.
-hover() {
-    xdotool mousemove 5 5
-    desktop_wait 30 no_level_window
-    icon_centre || return 1
-    xdotool mousemove "$CX" "$CY"
-    desktop_wait 30 level_window || return 1
-    read -r _ LX LY < <(level_window)
 }
 placed_by_rule() { # above the pointer, s x 16 to its left, wholly on the 2560 x 1600 screen
     local w h ex ey
@@ -85,24 +57,17 @@ placed_by_rule() { # above the pointer, s x 16 to its left, wholly on the 2560 x
     [[ "$LX $LY" == "$ex $ey" ]] || { echo "      at $LX $LY, expected $ex $ey (pointer $CX $CY)"; return 1; }
     [[ $LX -ge 0 && $LY -ge 0 && $((LX + w)) -le 2560 && $((LY + h)) -le 1600 ]]
 }
-# A double-click on the icon opens the menu; its size into MW MH.
-open_menu() {
-    hover || return 1
-    xdotool click --repeat 2 --delay 80 1
-    desktop_wait 50 menu_window || return 1
-    read -r _ MX0 MY0 MW MH < <(menu_window)
-}
 # The open menu as it looks, into $OUT/menu-q$Q.png, once its text is drawn.
 menu_drawn() {
     local id x y w h; read -r id x y w h < <(menu_window) || return 1
     import -window root -crop "${w}x${h}+${x}+${y}" +repage "$OUT/menu-q$Q.png" &&
-        convert "$OUT/menu-q$Q.png" -depth 8 ppm:- | "$HERE/textpixels.py" ink >/dev/null
+        convert "$OUT/menu-q$Q.png" -depth 8 ppm:- | "$E2E_LIB/textpixels.py" ink >/dev/null
 }
 menu_shot() { desktop_wait 30 menu_drawn; }
 # What the menu's text shows at scale Q (in quarters): "ink FIRST LAST
 # HEIGHT", "greys N" between black and the face, "blocks PERCENT" of 2 x 2
 # blocks with ink whose pixels differ.
-menu_text() { convert "$OUT/menu-q${2:-$Q}.png" -depth 8 ppm:- | "$HERE/textpixels.py" "$1" ${3:+"$3"}; }
+menu_text() { convert "$OUT/menu-q${2:-$Q}.png" -depth 8 ppm:- | "$E2E_LIB/textpixels.py" "$1" ${3:+"$3"}; }
 ink_height() { menu_text ink "$1" | awk '{print $3}'; }
 antialiased() { # greys between the text and the face, as smoothed text has
     local n; n="$(menu_text greys "$Q" F0F0F0)"
@@ -119,37 +84,11 @@ text_follows_scale() { # the captions' height is the 1x height times the scale, 
     [[ ${d#-} -le 2 ]] || { echo "      the text is $h px tall, $h1 at 1x, expected $want"; return 1; }
 }
 
-# About chosen from the menu by mouse; the box's size into AW AH.
-open_about() {
-    local x y
-    open_menu || return 1
-    menu_shot
-    read -r x y < <(menu_item About)
-    xdotool mousemove "$x" "$y"
-    desktop_wait 30 no_level_window
-    xdotool click 1
-    desktop_wait 30 no_menu || return 1
-    desktop_wait 50 about_shown || return 1
-    local top bottom
-    read -r AX AY AW AH < <(geometry "$(about_window)")
-    desktop_wait 30 ok_button || return 1
-    read -r top bottom < <(ok_button)
-    OKX=$((AX + AW / 2)) OKY=$((AY + (top + bottom) / 2))
-}
-# The About box as it looks, into $OUT/about-q$Q.png; OK sits in the middle
-# at the bottom, framed in #0078D7: its top and bottom rows.
-ok_button() {
-    import -window root -crop "${AW}x${AH}+${AX}+${AY}" +repage "$OUT/about-q$Q.png" &&
-        convert "$OUT/about-q$Q.png" -depth 8 ppm:- | "$HERE/textpixels.py" span 0078D7
-}
-close_about_by_ok() {
-    xdotool mousemove "$OKX" "$OKY" click 1
-    desktop_wait 30 no_about
-}
+# About chosen from the menu by mouse, the menu's text seen first; the
+# menu's size in MW MH, the box's in AW AH.
+open_about() { open_menu && menu_shot && choose_about; }
 
-"$BIN" >>"$OUT/wendrel.log" 2>&1 &
-WENDREL_PID=$!
-check "the icon docks in a 48 px tray" desktop_wait 100 icon_docked
+check "the icon docks in a 48 px tray" start_docked
 
 # --- 1x: the sizes everything else is measured against
 set_dpi 96
@@ -159,7 +98,7 @@ check "1x: About chosen by mouse shows the box" open_about
 MW1=$MW MH1=$MH AW1=${AW:-0} AH1=${AH:-0}
 check "1x: the menu's text is antialiased" antialiased
 shot 1x-about
-check "1x: a click on OK closes the box" close_about_by_ok
+check "1x: a click on OK closes the box" click_ok
 
 # --- 2x, set while the program runs
 set_dpi 192
@@ -192,7 +131,7 @@ check "2x: the menu's text is drawn for 2x, not multiplied in 2 x 2 blocks" not_
 check "2x: the menu's text is twice its 1x height" text_follows_scale
 check "2x: the menu's text is antialiased" antialiased
 shot 2x-about
-check "2x: a click on the scaled OK closes the box" close_about_by_ok
+check "2x: a click on the scaled OK closes the box" click_ok
 
 # --- 1.5x
 set_dpi 144
@@ -207,7 +146,7 @@ check "1.5x: the About box is one and a half times its 1x size" \
 check "1.5x: the menu's text is one and a half times its 1x height" text_follows_scale
 check "1.5x: the menu's text is antialiased" antialiased
 shot 1.5x-about
-check "1.5x: a click on the scaled OK closes the box" close_about_by_ok
+check "1.5x: a click on the scaled OK closes the box" click_ok
 check "the program ran throughout" kill -0 "$WENDREL_PID"
 
 # --- the desktop's font, named by a settings manager: DejaVu Serif 14
@@ -229,8 +168,8 @@ tip_ink() {
     read -r x y w h < <(geometry "$(tip_window)") || return 1
     # Inside its 1 px black frame.
     import -window root -crop "$((w - 2))x$((h - 2))+$((x + 1))+$((y + 1))" +repage "$OUT/tip.png" || return 1
-    read -r top _ h < <(convert "$OUT/tip.png" -depth 8 ppm:- | "$HERE/textpixels.py" ink) || return 1
-    read -r left _ w < <(convert "$OUT/tip.png" -depth 8 ppm:- | "$HERE/textpixels.py" ink-columns) || return 1
+    read -r top _ h < <(convert "$OUT/tip.png" -depth 8 ppm:- | "$E2E_LIB/textpixels.py" ink) || return 1
+    read -r left _ w < <(convert "$OUT/tip.png" -depth 8 ppm:- | "$E2E_LIB/textpixels.py" ink-columns) || return 1
     convert "$OUT/tip.png" -crop "${w}x${h}+${left}+${top}" +repage "$OUT/tip-ink.png"
 }
 # The same text set by ImageMagick (FreeType too) in a font at a size, at

@@ -5,9 +5,9 @@
 # that started before its server.
 #
 # Sourced by run.sh once its own checks are done and its program has ended
-# (or alone, with --sound pipewire); uses its helpers (check, sink, to_pulse,
-# to_word, shot, icon_window, icon_docked, level_window, no_level_window) and
-# the desktop it started, whichever sound server that has.  It starts a
+# (or alone, with --sound pipewire); uses the harness library that run.sh
+# sourced (tests/e2e/lib) and the desktop it started, whichever sound server
+# that has.  It starts a
 # program of its own (in WENDREL_PID, so run.sh's clean-up ends it too) and
 # ends it before it returns.
 #
@@ -20,56 +20,21 @@ volume_of() {
     pactl get-sink-volume "$1" |
         awk 'NR == 1 {for (i = 2; i <= NF; i++) if ($i ~ /^[a-z-]+:$/) printf "%s%s", (n++ ? " " : ""), $(i + 1); print ""}'
 }
+volume_at() { [[ "$(volume_of "$1")" == "$2" ]]; }
 volume_is() { # volume_is SINK "V..." : the sink's channels reach exactly these within 5 s
-    local got i
-    for ((i = 0; i < 50; i++)); do
-        got="$(volume_of "$1")"
-        [[ "$got" == "$2" ]] && return 0
-        sleep 0.1
-    done
-    echo "      $1 at $got, expected $2"
+    desktop_wait 50 volume_at "$1" "$2" && return 0
+    echo "      $1 at $(volume_of "$1"), expected $2"
     return 1
 }
 # The word that the sink's volume reads as (both channels alike).
 word_of() { to_word "$(volume_of "$1" | awk '{print $1}')"; }
-
-
-# The pointer onto the icon, where the tray host has it now (it may still
-# be laying out a freshly docked icon), until the level window shows.
-hover_once() {
-    local ix iy iw ih
-    read -r ix iy iw ih < <(xwininfo -id "$(icon_window)" |
-        awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-    xdotool mousemove 200 200 mousemove $((ix + iw / 2)) $((iy + ih / 2))
-    desktop_wait 20 level_window
-}
-hover() { desktop_wait 5 hover_once; }
-away() {
-    xdotool mousemove 200 200
-    desktop_wait 30 no_level_window
-}
-# Shows the level window and waits until its bar shows the right channel of
-# the word: the program has heard of the level.
-shows_level() { # shows_level WORD NAME [muted]
-    local want; want="${3:+muted }$(lit_for $(( $1 >> 16 )))"
-    hover
-    desktop_wait 50 bar_shows "$want"
-    local rc=$?
-    shot "$2"
-    [[ $rc == 0 ]] || echo "      the bar shows $(lit_now) lit segments, expected $want"
-    away
-    return $rc
-}
-both() { echo $(( $1 | ($1 << 16) )); }
 pulse_pair() { echo "$(to_pulse "$1") $(to_pulse "$2")"; }
 
 # --- a program started before the sound server: once the server is there,
 # steps go on from the sink's level, never from the program's empty copy
 desktop_stop_pulse
 xdotool mousemove 200 200
-"$BIN" >"$OUT/wendrel-volume.log" 2>&1 &
-WENDREL_PID=$!
-check "without a sound server the program starts and docks" desktop_wait 50 icon_docked
+check "without a sound server the program starts and docks" start_docked "$OUT/wendrel-volume.log"
 xdotool key alt+KP_Add
 # The hover is handled after the key: the program took the step and lives on.
 check "a step with no sound server is lost, and the program runs on" hover
@@ -191,12 +156,9 @@ check "and steps go on from it" volume_is wendrel_null "$(pulse_pair $((W + 1310
 
 # --- the mute switch: a middle click on the icon turns it, a switch turned
 # elsewhere reaches the shown bar, and a wheel notch up turns it off
+mute_at() { [[ "$(pactl get-sink-mute "$1")" == "Mute: $2" ]]; }
 mute_is() { # mute_is SINK yes|no : within 5 s
-    local i
-    for ((i = 0; i < 50; i++)); do
-        [[ "$(pactl get-sink-mute "$1")" == "Mute: $2" ]] && return 0
-        sleep 0.1
-    done
+    desktop_wait 50 mute_at "$1" "$2" && return 0
     echo "      $1: $(pactl get-sink-mute "$1"), expected $2"
     return 1
 }
@@ -235,19 +197,26 @@ icon_picture() { # icon_picture FILE : the icon's slot as the screen shows it
 }
 icon_differs_from() { icon_picture "$OUT/icon-now.png" && ! compare -metric AE "$1" "$OUT/icon-now.png" null: 2>/dev/null; }
 icon_same_as() { icon_picture "$OUT/icon-now.png" && compare -metric AE "$1" "$OUT/icon-now.png" null: 2>/dev/null; }
-mute_is wendrel_null no
-sleep 0.3  # the switch's news reaches the program
+# The icon is drawn anew when the program hears of the switch, and its bar
+# shows what it heard.
+check "unmuted by the wheel: the program's bar shows the level, not grey" \
+    shows_level "$(both $((W + 1310)))" unmuted-by-wheel
 icon_picture "$OUT/icon-unmuted.png"
 pactl set-sink-mute wendrel_null 1
 check "muted elsewhere: the icon's picture changes" desktop_wait 50 icon_differs_from "$OUT/icon-unmuted.png"
 cp "$OUT/icon-now.png" "$OUT/icon-muted.png"
 xdotool key alt+KP_Subtract
-check "a step down while muted leaves the muted picture" eval 'sleep 0.3; icon_same_as "$OUT/icon-muted.png"'
+# Once the step has reached the sink and the program's bar shows it, still
+# grey, the icon has had every reason to change.
+check "a step down while muted reaches the sink" volume_is wendrel_null "$(pulse_pair "$W" "$W")"
+check "... and the bar shows it, grey" shows_level "$(both "$W")" stepped-while-muted muted
+check "a step down while muted leaves the muted picture" icon_same_as "$OUT/icon-muted.png"
 pactl set-sink-mute wendrel_null 0
 check "unmuted elsewhere: the first picture again" desktop_wait 50 icon_same_as "$OUT/icon-unmuted.png"
 
 # --- idle: no timer and no polling, with the subscription in place
 switches() { cat /proc/"$WENDREL_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
+# Two seconds in which nothing may wake the program: the time is the test.
 quiet_for_2s() { local a; a=$(switches); sleep 2; kill -0 "$WENDREL_PID" && [[ "$(switches)" == "$a" ]]; }
 # The last steps' echoes may still be on their way: up to five tries.
 check "idle, the program does not wake up (2 s without a context switch)" desktop_wait 5 quiet_for_2s

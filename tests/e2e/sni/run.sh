@@ -14,35 +14,24 @@
 # the machine lacks what it needs.  Starts and stops every service itself and
 # gives up on its own after a few minutes whatever happens.
 set -u
-
-if [[ -z "${WENDREL_SNI_LIMITED:-}" ]]; then
-    WENDREL_SNI_LIMITED=1 exec timeout -k 10 300 "$0" "$@"
-fi
-
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
-BIN="${1:-${WENDREL_BIN:-$ROOT/build/app/wendrel}}"
-BIN="$(realpath "$BIN" 2>/dev/null || echo "$BIN")"
-OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-sni}"
+# shellcheck source=../lib/harness.sh
+. "$HERE/../lib/harness.sh"
+e2e_begin sni 300 "$@"
 # Debian's python with its dbus and gi modules, whatever python comes first
 # on PATH.
 PY=/usr/bin/python3
 SNI=("$PY" "$HERE/sni.py")
-
-# shellcheck source=../../../scripts/desktop.sh
-. "$ROOT/scripts/desktop.sh"
-# shellcheck source=../linux/checks.sh
-. "$ROOT/tests/e2e/linux/checks.sh"
-
 missing=""
 [[ -x "$PY" ]] && "$PY" -c 'import dbus, dbus.mainloop.glib, gi.repository.GLib' 2>/dev/null || missing+=" python3-dbus/python3-gi"
 for tool in dbus-daemon Xvfb trayer pulseaudio pactl xwininfo xdotool xprop cc; do
     command -v "$tool" >/dev/null || missing+=" $tool"
 done
-if [[ -n "$missing" ]]; then
-    echo "sni: cannot run here, missing:$missing (scripts/deps.sh all installs them)"
-    exit 77
-fi
+[[ -z "$missing" ]] || skip "missing:$missing (scripts/deps.sh all installs them)"
+e2e_program "${1:-}"
+e2e_out e2e-sni "${2:-}"
+# shellcheck source=../lib/x11.sh
+. "$E2E_LIB/x11.sh"
 
 WATCHER_PID=""
 TRAY_PID=""
@@ -50,25 +39,16 @@ NAMELESS_PID=""
 WLOG=""
 NLOG=""
 
-if [[ ! -x "$BIN" ]]; then
-    echo "sni: no program at $BIN (build it first, or pass its path)" >&2
-    echo "0 passed, 1 failed"
-    exit 1
-fi
-mkdir -p "$OUT"
 # The nameless tray under the proxy's name (so that /proc/PID/comm reads
 # it), and under another; and a libXRes.so.1 without its calls.
 mkdir -p "$OUT/noxres"
 { cc -O1 -o "$OUT/xembedsniproxy" "$HERE/namelesstray.c" -lX11 && cp "$OUT/xembedsniproxy" "$OUT/fauxtray" &&
-    cc -shared -o "$OUT/noxres/libXRes.so.1" -x c /dev/null; } ||
-    { echo "sni: cannot build the nameless tray" >&2; echo "0 passed, 1 failed"; exit 1; }
-trap 'finish' EXIT
-trap 'echo "sni: stopped (time limit or signal)" >&2; exit 1' INT TERM
+    cc -shared -o "$OUT/noxres/libXRes.so.1" -x c /dev/null; } || { bad "build the nameless tray"; exit 1; }
 
+at_exit desktop_stop
 DESKTOP_TRAY=0 desktop_start 1024x768 || { bad "start Xvfb and PulseAudio"; exit 1; }
 desktop_start_bus || { bad "start a session bus"; exit 1; }
 unset WAYLAND_DISPLAY
-: >"$OUT/wendrel.log"
 
 # --- the pieces a test moves
 start_watcher() { # a new watcher, recording into its own log
@@ -104,22 +84,17 @@ dock_requests() {
 marks_above() { [[ "$(grep -c '^mark' "$NLOG")" -gt "$1" ]]; }
 docked_in_nameless() { grep -q '^dock' "$NLOG" && icon_docked; }
 maps() { grep -q "$1" "/proc/$WENDREL_PID/maps"; }
+# One program at a time, whatever an earlier check left; true once it has
+# started (a tray or an item may still be on their way).
 start_program() {
-    stop_program  # one at a time, whatever an earlier check left
+    stop_program
     START_TIME=$EPOCHREALTIME
-    "$BIN" >>"$OUT/wendrel.log" 2>&1 &
-    WENDREL_PID=$!
+    launch "$OUT/wendrel.log" "$BIN"
 }
-gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
 ends() { # waits for the program to end; false if it runs on
     desktop_wait 50 gone || return 1
     wait "$WENDREL_PID" 2>/dev/null
     WENDREL_PID=""
-}
-stop_program() { # ends it, asked nicely first
-    [[ -n "$WENDREL_PID" ]] || return 0
-    kill "$WENDREL_PID" 2>/dev/null
-    ends || { kill -9 "$WENDREL_PID"; wait "$WENDREL_PID" 2>/dev/null; WENDREL_PID=""; }
 }
 
 # What the watcher knows: the items registered now, and how many times one
@@ -227,12 +202,24 @@ flood() { # flood METHOD SECONDS: "sent N answer MS"
     "${SNI[@]}" flood "$1" "$2" 10000 2>>"$OUT/flood-errors.log"
 }
 answered_within() { [[ -n "$2" && "$2" -le "$1" ]]; }
-pactl subscribe >"$OUT/sink-events.log" 2>/dev/null &
+# The server's events in order: a client of our own that comes and goes
+# (pactl stat) marks a place in them.
+EVENTS="$OUT/sink-events.log"
+marks() { grep -c "on client" "$EVENTS"; }
+mark_events() { # true once a new mark has come through
+    local was; was=$(marks)
+    pactl stat >/dev/null
+    desktop_wait 50 eval '[[ $(marks) -gt '"$was"' ]]'
+}
+pactl subscribe >"$EVENTS" 2>/dev/null &
 SUBSCRIBE_PID=$!
 DESKTOP_PIDS+=($!)
-sleep 0.3
+desktop_wait 50 mark_events  # the subscription is in place
 read -r _ SENT _ MS < <(flood Scroll 3)
-sleep 0.5
+# The writes the flood made have all reached the sink, and their events
+# are in the log before the next mark.
+sink_settles
+mark_events
 desktop_kill "$SUBSCRIBE_PID"
 WRITES=$(grep -c "'change' on sink" "$OUT/sink-events.log")
 echo "      Scroll: ${SENT:-?} calls in 3 s, the next answered in ${MS:-?} ms, ${WRITES} sink writes"
@@ -270,9 +257,8 @@ check "and its item goes with it" desktop_wait 50 unregistered
 
 # --- a watcher that comes only after start-up
 stop_watcher
-start_program
-sleep 0.5
-check "with neither tray nor watcher the program runs on" kill -0 "$WENDREL_PID"
+check "with neither tray nor watcher the program starts" start_program
+check "and runs on" kill -0 "$WENDREL_PID"
 start_watcher late
 check "a watcher that appears after start-up gets the item" desktop_wait 100 registered
 "${SNI[@]}" context 300 300
@@ -286,6 +272,7 @@ start_tray
 N_REG=$(registrations)
 start_program
 check "with a real XEmbed tray at start the icon docks" desktop_wait 100 icon_docked
+# A second in which no item may come: what is tested is that nothing happens.
 sleep 1
 check "and no item is registered meanwhile" test "$(registrations)" = "$N_REG"
 check "a tray whose window names itself is judged without libXRes" eval '! maps libXRes'
@@ -343,10 +330,14 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$WENDREL_PID/stat"; }
 N_REG=$(registrations)
 start_program
 desktop_wait 100 registered_again "$N_REG"
+# The program has heard of the loss once it lets go of its connection.
+open_fds() { ls "/proc/$WENDREL_PID/fd" | wc -l; }
+FDS=$(open_fds)
 desktop_kill "$DESKTOP_BUS_PID"
-sleep 0.5
+fewer_fds() { [[ $(open_fds) -lt $FDS ]]; }
+desktop_wait 50 fewer_fds || echo "      (still $(open_fds) files open, as before the bus went)"
 T0=$(cpu_ticks)
-sleep 2
+sleep 2  # two seconds of CPU time measured: the time is what is tested
 check "with the session bus gone the program runs on without spinning" \
     test "$(( $(cpu_ticks) - T0 ))" -lt "$(( $(getconf CLK_TCK) / 2 ))"
 start_tray

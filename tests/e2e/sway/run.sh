@@ -24,26 +24,16 @@
 # itself and gives up on its own after a few minutes.
 set -u
 umask 022  # what the test user runs from the session's folder must be readable to it
-
-if [[ -z "${WENDREL_E2E_LIMITED:-}" ]]; then
-    WENDREL_E2E_LIMITED=1 exec timeout -k 10 240 "$0" "$@"
-fi
-
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
-BIN="${1:-${WENDREL_BIN:-$ROOT/build/app/wendrel}}"
-BIN="$(realpath "$BIN" 2>/dev/null || echo "$BIN")"
-OUT="${2:-$(dirname "$(dirname "$BIN")")/e2e-sway}"
+# shellcheck source=../lib/harness.sh
+. "$HERE/../lib/harness.sh"
+e2e_begin e2e-sway 240 "$@"
+# shellcheck source=../lib/startup.sh
+. "$E2E_LIB/startup.sh"
 TEST_USER=wendrel-e2e
 PY=/usr/bin/python3  # Debian's, with python3-dbus and python3-gi; not whatever python3 is first on PATH
+e2e_program "${1:-}"
 
-skip() { echo "e2e-sway: skipped: $*"; exit 77; }
-
-if [[ ! -x "$BIN" ]]; then
-    echo "e2e-sway: no program at $BIN (build it first, or pass its path)" >&2
-    echo "0 passed, 1 failed"
-    exit 1
-fi
 if [[ $(id -u) -eq 0 ]]; then
     SUDO=()
 elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
@@ -54,7 +44,7 @@ fi
 for tool in sway swaymsg Xwayland waybar grim dbus-daemon pulseaudio pactl xwininfo xprop xdotool xkbcomp xmessage convert cc setpriv; do
     command -v "$tool" >/dev/null || skip "missing $tool (scripts/deps.sh all installs it)"
 done
-"$PY" -c 'import dbus, gi' 2>/dev/null || skip "$PY lacks python3-dbus or python3-gi"
+"$PY" -c 'import dbus, gi, Xlib' 2>/dev/null || skip "$PY lacks python3-dbus, python3-gi or python3-xlib"
 [[ -f /usr/include/wayland-client.h ]] || skip "missing wayland-client.h (libwayland-dev)"
 
 if ! id "$TEST_USER" >/dev/null 2>&1; then
@@ -63,24 +53,6 @@ if ! id "$TEST_USER" >/dev/null 2>&1; then
 fi
 TEST_UID=$(id -u "$TEST_USER")
 TEST_GID=$(id -g "$TEST_USER")
-
-PASSED=0
-FAILED=0
-ok() { PASSED=$((PASSED + 1)); echo "PASS  $*"; }
-bad() { FAILED=$((FAILED + 1)); echo "FAIL  $*"; }
-check() { # check "what" command...: true when it passed
-    local what=$1; shift
-    if "$@"; then ok "$what"; else bad "$what"; return 1; fi
-}
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tenths=$1 i; shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # The session's folder: readable by the test user (its programs are copied
 # here, out of a build tree the user may not reach), its runtime folder the
@@ -91,8 +63,7 @@ RUN="$T/runtime"
 mkdir -p "$RUN" "$T/home"
 "${SUDO[@]}" chown "$TEST_UID:$TEST_GID" "$RUN" "$T/home"
 chmod 700 "$RUN" 2>/dev/null || "${SUDO[@]}" chmod 700 "$RUN"
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png "$OUT"/*.log
+e2e_out e2e-sway "${2:-}"
 
 PIDS=()
 # as_user command...: runs it as the test user in the session's environment
@@ -120,15 +91,23 @@ start() {
 }
 # Whether a process runs, whoever's it is.
 running() { [[ -d /proc/$1 ]]; }
+stopped() { ! running "$1"; }
 stop_pid() {
     "${SUDO[@]}" kill "$1" 2>/dev/null
-    for _ in $(seq 30); do running "$1" || break; sleep 0.1; done
+    desktop_wait 30 stopped "$1"
     "${SUDO[@]}" kill -9 "$1" 2>/dev/null
     wait "$1" 2>/dev/null
     return 0
 }
-leftovers() { ps -u "$TEST_USER" -o pid= 2>/dev/null; }
-finish() {
+# The test user's processes of this session (another run may have a
+# session of its own at the same time): those with its runtime folder.
+leftovers() {
+    local pid
+    for pid in $(ps -u "$TEST_USER" -o pid= 2>/dev/null); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$RUN" && echo "$pid"
+    done
+}
+end_session() {
     local i
     [[ -n "${SWAYSOCK:-}" ]] && as_user swaymsg exit >/dev/null 2>&1
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do stop_pid "${PIDS[i]}"; done
@@ -136,14 +115,12 @@ finish() {
     local pid
     for pid in $(leftovers); do stop_pid "$pid"; done
     "${SUDO[@]}" rm -rf "$T"
-    echo "$PASSED passed, $FAILED failed"
 }
-trap finish EXIT
-trap 'echo "e2e-sway: stopped (time limit or signal)" >&2; exit 1' INT TERM
+at_exit end_session
 
 # --- the session
 cp "$BIN" "$T/wendrel"
-cp "$HERE/sni_probe.py" "$T/"
+cp "$HERE/sni_probe.py" "$E2E_LIB/mapwatch.py" "$T/"
 cc -O1 -Wall -o "$T/vinput" "$HERE/vinput.c" -lwayland-client || { bad "build the virtual input devices"; exit 1; }
 cat >"$T/sway.conf" <<EOF
 output * mode 1024x768 position 0 0
@@ -166,21 +143,25 @@ SCREEN_W=1024
 SCREEN_H=768
 
 start dbus.log dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUN/bus"
-wait_for 50 test -S "$RUN/bus" || { bad "start a session bus"; exit 1; }
+desktop_wait 50 test -S "$RUN/bus" || { bad "start a session bus"; exit 1; }
 start pulse.log pulseaudio --daemonize=no --system=false --exit-idle-time=-1 -n --use-pid-file=false \
     --load="module-null-sink sink_name=wendrel_null" \
     --load="module-native-protocol-unix socket=$RUN/pulse.sock auth-anonymous=1"
 export PULSE_SERVER="unix:$RUN/pulse.sock"
-check "a sound server the test user runs and the program can reach" wait_for 100 pactl info
+check "a sound server the test user runs and the program can reach" desktop_wait 100 pactl info
 start sway.log env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$T/sway.conf"
-if ! wait_for 150 test -s "$RUN/session"; then
+if ! desktop_wait 150 test -s "$RUN/session"; then
     bad "start sway with XWayland"; tail -5 "$OUT/sway.log"; exit 1
 fi
 read -r WAYLAND_NAME X_DISPLAY <"$RUN/session"
 SWAYSOCK="$(ls "$RUN"/sway-ipc.*.sock 2>/dev/null | head -1)"
+# The program's start is seen on XWayland, by a watcher the test user runs.
+export DISPLAY="$X_DISPLAY"
+user_env
+STARTUP_AS=("${USER_CMD[@]}") STARTUP_DIR="$RUN" STARTUP_SCRIPT="$T/mapwatch.py"
 ok "sway runs headless as $TEST_USER (Wayland $WAYLAND_NAME, XWayland $X_DISPLAY)"
 start vpointer.log "$T/vinput" pointer
-check "the seat has a pointer (a virtual one)" wait_for 50 grep -q ready "$OUT/vpointer.log"
+check "the seat has a pointer (a virtual one)" desktop_wait 50 grep -q ready "$OUT/vpointer.log"
 # and a keyboard with XWayland's own keymap, so that the keycodes the program
 # grabs are the ones it gets; it types each line written to descriptor 7
 mkfifo "$T/keys"
@@ -189,7 +170,7 @@ if as_user xkbcomp -xkb "$X_DISPLAY" "$T/home/keymap.xkb" 2>/dev/null; then
     user_env
     "${USER_CMD[@]}" "$T/vinput" keyboard "$T/home/keymap.xkb" <&7 >>"$OUT/vkeyboard.log" 2>&1 &
     PIDS+=($!)
-    check "the seat has a keyboard (a virtual one)" wait_for 50 grep -q ready "$OUT/vkeyboard.log"
+    check "the seat has a keyboard (a virtual one)" desktop_wait 50 grep -q ready "$OUT/vkeyboard.log"
 else
     bad "XWayland's keymap (xkbcomp)"
 fi
@@ -198,11 +179,11 @@ TYPED=0
 type_keys() { # type_keys CODE...: true once the compositor has taken them
     echo "$*" >&7
     TYPED=$((TYPED + 1))
-    wait_for 50 typed "$TYPED"
+    desktop_wait 50 typed "$TYPED"
 }
 start waybar.log waybar -c "$T/waybar.json" -s "$T/waybar.css"
 bar_shown() { grep -q 'Bar configured' "$OUT/waybar.log"; }
-check "waybar shows its bar" wait_for 100 bar_shown
+check "waybar shows its bar" desktop_wait 100 bar_shown
 
 N=0
 SHOT=""
@@ -266,7 +247,7 @@ open_menu() {
         point "$1" "$2"
         click button3
         point 500 300
-        if wait_for 50 menu_box "$OUT/before-menu.png"; then
+        if desktop_wait 50 menu_box "$OUT/before-menu.png"; then
             read -r MX MY MW MH < <(menu_box "$OUT/before-menu.png")
             return 0
         fi
@@ -278,12 +259,12 @@ open_menu() {
 # --- the harness on its own: a small item of ours in waybar's tray
 start probe.log "$PY" "$T/sni_probe.py"
 PROBE_PID=${PIDS[-1]}
-check "waybar's tray shows a StatusNotifierItem (the harness works)" wait_for 100 icon_shown
+check "waybar's tray shows a StatusNotifierItem (the harness works)" desktop_wait 100 icon_shown
 shot probe
 read -r PX PY_ PW PH < <(tray_box)
 point $((PX + PW / 2)) $((PY_ + PH / 2))
 cursor press button4
-check "a wheel notch over it reaches the item" wait_for 50 grep -q '^scroll' "$OUT/probe.log" &&
+check "a wheel notch over it reaches the item" desktop_wait 50 grep -q '^scroll' "$OUT/probe.log" &&
     echo "      as $(grep -m1 '^scroll' "$OUT/probe.log") (waybar passes on GTK's smooth scroll: up negative)"
 REF=""
 if check "a right click on it shows its menu" open_menu $((PX + PW / 2)) $((PY_ + PH / 2)); then
@@ -293,10 +274,10 @@ if check "a right click on it shows its menu" open_menu $((PX + PW / 2)) $((PY_ 
     check "... of three entries" test "$(text_bands "$SHOT" "$MX" "$MY" "$MW" "$MH" | wc -l)" = 3
     read -r EX EY < <(last_entry "$SHOT" "$MX" "$MY" "$MW" "$MH")
     point "$EX" "$EY"; click button1
-    check "a click on its last entry chooses Exit" wait_for 50 grep -q '^clicked Exit' "$OUT/probe.log"
+    check "a click on its last entry chooses Exit" desktop_wait 50 grep -q '^clicked Exit' "$OUT/probe.log"
 fi
 stop_pid "$PROBE_PID"
-if ! check "the item leaves the tray when it ends" wait_for 50 no_icon; then
+if ! check "the item leaves the tray when it ends" desktop_wait 50 no_icon; then
     echo "      the tray is not empty: the program's icon could not be told from what is left"
     exit 1
 fi
@@ -304,9 +285,11 @@ fi
 # --- the program
 pactl set-sink-volume @DEFAULT_SINK@ 32768
 sink_right() { pactl get-sink-volume @DEFAULT_SINK@ | awk '{for (i = 1; i <= NF; i++) if ($i == "front-right:") print $(i + 1)}'; }
+startup_mark
 start wendrel.log "$T/wendrel"
 WENDREL_PID=${PIDS[-1]}
-if ! check "the program's icon shows in waybar's tray" wait_for 100 icon_shown; then
+check "the program starts: its level window is shown and hidden again" desktop_wait 200 started
+if ! check "the program's icon shows in waybar's tray" desktop_wait 100 icon_shown; then
     grep -q . "$OUT/wendrel.log" && sed 's/^/      program: /' "$OUT/wendrel.log"
     echo "      the program offers no StatusNotifierItem that waybar takes (it docks only in an XEmbed tray)"
 fi
@@ -328,19 +311,25 @@ if icon_shown; then
         done
         return 1
     }
-    if check "a wheel notch over the icon shows the level window" wait_for 30 level_window; then
+    if check "a wheel notch over the icon shows the level window" desktop_wait 30 level_window; then
         read -r LX LY < <(level_window)
-        sleep 0.2  # the compositor's next frame
-        shot wheel
         on_screen() { [[ $LX -ge 0 && $LY -ge 0 && $((LX + 26)) -le $SCREEN_W && $((LY + 163)) -le $SCREEN_H ]]; }
         check "... wholly on screen (at $LX $LY)" on_screen
-        # what the screen shows there is the window: most of its pixels changed
-        changed=$(convert "$OUT/before-wheel.png" "$SHOT" -compose difference -composite -crop "26x163+$LX+$LY" +repage \
-            -threshold 1% -format '%[fx:int(mean * 100)]' info:)
+        # what the screen shows there is the window, once the compositor has
+        # drawn a frame with it: most of its pixels changed
+        changed() {
+            as_user grim - >"$OUT/wheel.png" || return 1
+            changed=$(convert "$OUT/before-wheel.png" "$OUT/wheel.png" -compose difference -composite -crop "26x163+$LX+$LY" +repage \
+                -threshold 1% -format '%[fx:int(mean * 100)]' info:)
+            [[ "${changed:-0}" -ge 50 ]]
+        }
+        changed=0
+        desktop_wait 30 changed
+        shot wheel
         check "... and drawn there ($changed % of its pixels changed)" test "${changed:-0}" -ge 50
     fi
     step_done() { [[ "$(sink_right)" == 34079 ]]; }  # 32768 + 1310 as words, as the server stores it
-    check "a wheel notch up raises the sink by one step" wait_for 50 step_done ||
+    check "a wheel notch up raises the sink by one step" desktop_wait 50 step_done ||
         echo "      sink at $(sink_right), expected 34079"
     point 500 300
 
@@ -356,10 +345,10 @@ if icon_shown; then
             local id; id=$(as_user xdotool getwindowfocus 2>/dev/null) || return 1
             as_user xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"wendrel-focus"'
         }
-        wait_for 50 x_focused
+        desktop_wait 50 x_focused
         shot x-focus
         hot_key
-        check "Alt + keypad plus acts while an X window has the focus, and not while none has" wait_for 50 step_done ||
+        check "Alt + keypad plus acts while an X window has the focus, and not while none has" desktop_wait 50 step_done ||
             echo "      sink at $(sink_right), expected 34079"
         stop_pid "$XMESSAGE_PID"
     else
@@ -382,14 +371,13 @@ if icon_shown; then
         read -r EX EY < <(last_entry "$SHOT" "$MX" "$MY" "$MW" "$MH")
         point "$EX" "$EY"; click button1
         gone() { ! running "$WENDREL_PID"; }
-        if check "a click on Exit ends the program" wait_for 50 gone; then
+        if check "a click on Exit ends the program" desktop_wait 50 gone; then
             wait "$WENDREL_PID"; rc=$?
             check "... with exit code 0 (was $rc)" test "$rc" = 0
         fi
-        check "... and its icon leaves the tray" wait_for 50 no_icon
+        check "... and its icon leaves the tray" desktop_wait 50 no_icon
         shot exited
     fi
 fi
 
 echo "screenshots: $OUT"
-[[ $FAILED -eq 0 ]]

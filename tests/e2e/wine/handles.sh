@@ -12,49 +12,35 @@
 # Prints "N passed, N failed" last; exits 1 on a failure, 77 when skipped.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../../.." && pwd)
-build=${1:-$repo/build/win64}
+# shellcheck source=../lib/harness.sh
+. "$here/../lib/harness.sh"
+e2e_begin wine-handles 1200 "$@"
+build=${1:-$ROOT/build/win64}
 lib=$build/platform/win32/libwendrel_platform_win32.a
 loader=/usr/lib/wine/wine64
 [ -x "$loader" ] || loader=$(command -v wine || true)
-passed=0 failed=0
-finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit $?; }
 if [ ! -f "$lib" ] || [ -z "$loader" ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-    echo "SKIP - needs $lib (scripts/build-windows.sh), 64-bit Wine and x86_64-w64-mingw32-g++-posix"
-    echo "0 passed, 0 failed"
-    exit 77
+    skip "needs $lib (scripts/build-windows.sh), 64-bit Wine and x86_64-w64-mingw32-g++-posix"
 fi
 
 work=$(mktemp -d /tmp/wendrel-e2e-handles.XXXXXX)
-xvfb_pid=
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' WINELOADER=$loader
-cleanup() {
-    wineserver -k 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit 'wineserver -k 2>/dev/null; desktop_stop; rm -rf "$work"'
 
-if ! x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -I"$repo" "$here/handle_cycles.cpp" "$lib" -o "$work/handle_cycles.exe" \
+if ! x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -I"$ROOT" "$here/handle_cycles.cpp" "$lib" -o "$work/handle_cycles.exe" \
     -static -static-libgcc -static-libstdc++ -luser32 -lgdi32 -lshell32 -lole32 -lwinmm -luuid; then
-    failed=$((failed + 1)); echo "FAIL - the probe builds against $lib"; finish
+    bad "the probe builds against $lib"; exit 1
 fi
 
-n=90
-while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+DESKTOP_SOUND=none DESKTOP_TRAY=0 desktop_start 800x600 || { bad "start Xvfb"; exit 1; }
 "$loader" wineboot -i >"$work/wineboot.log" 2>&1
 wineserver -w
-# No window manager here: see run.sh.
+# No window manager here: see session.sh.
 "$loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 
 if result=$(timeout 900 "$loader" "$work/handle_cycles.exe" 2>/dev/null | tr -d '\r'); then
-    passed=$((passed + 1)); echo "ok   - $result"
+    ok "$result"
 else
-    failed=$((failed + 1)); echo "FAIL - ${result:-the probe did not finish}"
+    bad "${result:-the probe did not finish}"
 fi
-finish

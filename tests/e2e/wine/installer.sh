@@ -24,22 +24,25 @@
 # exits 1 on a failure, 77 when this machine cannot run 64-bit Wine (the
 # package checks have run by then).
 set -u
-
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../../.." && pwd)
+# shellcheck source=../lib/harness.sh
+. "$here/../lib/harness.sh"
+e2e_begin wine-installer 900 "$@"
+repo=$ROOT
 dist=${1:-$repo/build/dist}
 out=${WENDREL_E2E_OUT:-$repo/build/e2e-wine-installer}
 root_hex='#3050a0'
 
+# shellcheck source=session.sh
 . "$here/session.sh"
 
 for tool in extract_chmLib unzip strings wine wineserver Xvfb trayer xwininfo xdotool import display; do
-    command -v "$tool" >/dev/null || { bad "tool $tool is installed"; finish; }
+    command -v "$tool" >/dev/null || { bad "tool $tool is installed"; exit 1; }
 done
 version=$(sed -n 's/^project(Wendrel VERSION \([0-9][0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
 short=${version%.*}
 work=$(mktemp -d /tmp/wendrel-e2e-installer.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+at_exit 'rm -rf "$work"'
 
 # ---- the help file ------------------------------------------------------------------
 chm=$repo/build/win64/app/WRHelp.chm
@@ -100,7 +103,6 @@ rm -f "$out"/*.png
 # Wine's menu builder would turn the Start-menu shortcut into a launcher of
 # this machine's own desktop: it is kept out, as are the browser engines.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml,winemenubuilder.exe='
-trap wine_session_end EXIT
 wine_session_start
 shot() { import -window root "$out/$1.png"; }
 
@@ -119,17 +121,10 @@ lnk=$(unix_path "$(win_env APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\W
 # line (handed over in the environment: awk would read escapes into it).
 installed_pids() { ps -eo pid=,args= | P="$win_dir\\Wendrel.exe" awk 'index(tolower($0), tolower(ENVIRON["P"])) { print $1 }'; }
 installed_pid() { installed_pids | head -n 1; }
-wait_for() {  # wait_for SECONDS COMMAND...: until the command succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
-}
 running_and_docked() { [ -n "$(installed_pid)" ] && [ -n "$(icon_window)" ]; }
 gone() { [ -z "$(installed_pid)" ] && [ -z "$(icon_window)" ]; }
 
+startup_mark  # the installer starts the program it installed
 wine "$setup" /S >>"$work/setup.log" 2>&1
 status=$?
 check "the silent install succeeds (exit status $status)" [ $status = 0 ]
@@ -146,9 +141,10 @@ check "Wendrel starts with Windows: the Run entry is \"$win_dir\\Wendrel.exe\" (
 check "Apps & features lists Wendrel $version" \
     [ "$(reg_value "$uninst_key" DisplayName)" = Wendrel -a "$(reg_value "$uninst_key" DisplayVersion)" = "$version" ]
 check "with an uninstall command for it" [ "$(reg_value "$uninst_key" QuietUninstallString)" = "\"$win_dir\\Uninstall.exe\" /S" ]
-wait_for 30 running_and_docked
+desktop_wait 300 running_and_docked
 first=$(installed_pid)
 check "the installer starts the installed program and its icon docks" [ -n "$first" -a -n "$(icon_window)" ]
+check "... and it starts: its level window is shown and hidden again" desktop_wait 600 started
 # As a user would next: the pointer rests on the icon, the level window shows.
 form_shown() {
     local id v
@@ -159,11 +155,11 @@ hover_icon() {
     local ix iy iw ih
     read -r ix iy iw ih _ <<<"$(geometry "$(icon_window)")"
     xdotool mousemove $((ix + iw / 2 - 2)) $((iy + ih / 2 - 2)) mousemove $((ix + iw / 2)) $((iy + ih / 2))
-    wait_for 5 form_shown && return 0
+    desktop_wait 50 form_shown && return 0
     xdotool mousemove 300 250  # left and come back, as a user does when nothing shows
     return 1
 }
-wait_for 30 hover_icon
+desktop_wait 300 hover_icon
 shot 01-installed
 check "resting the pointer on its icon shows the level window" form_shown
 # Help from its menu: the help file installed beside it.
@@ -211,10 +207,11 @@ finish_page() {
 }
 setup_open() { [ -n "$(setup_window)" ]; }
 replaced() { local p; p=$(installed_pid); [ -n "$p" ] && [ "$p" != "$first" ]; }
+startup_mark  # the installer starts the new program
 "$loader" "$setup" >>"$work/setup.log" 2>&1 &
 setup_pid=$!
 sx=0 sy=0 sw=0 sh=0
-wait_for 30 setup_open && read -r sx sy sw sh _ <<<"$(geometry "$(setup_window)")"
+desktop_wait 300 setup_open && read -r sx sy sw sh _ <<<"$(geometry "$(setup_window)")"
 check "the installer opens its window (${sw}x$sh at $sx,$sy)" [ "$sw" -gt 0 ]
 next_page none 02-setup-components
 page=$(setup_crop)
@@ -224,16 +221,16 @@ page=$(setup_crop)
 click_at 424 360  # Next
 next_page "$page" 04-setup-folder
 click_at 424 360  # Install
-wait_for 30 replaced
-wait_for 30 finish_page
+desktop_wait 300 replaced
+desktop_wait 300 finish_page
 shot 05-setup-finished
 check "the installer ends on its finish page" finish_page
 click_at 424 360  # Finish
-wait_for 30 eval '! setup_open'
+desktop_wait 300 eval '! setup_open'
 wait $setup_pid
 status=$?
 check "installing over the running program by hand succeeds (exit status $status)" [ $status = 0 ]
-wait_for 30 running_and_docked
+desktop_wait 300 running_and_docked
 second=$(installed_pid)
 shot 06-reinstalled
 check "and the program runs again, a new process ($first -> ${second:-none})" [ -n "$second" -a "$second" != "$first" ]
@@ -245,7 +242,8 @@ check "the help viewer, which held the old WRHelp.chm open, was closed" [ -z "$(
 # The help is open again when the user uninstalls.  The pointer comes to the
 # new icon and rests there, as a user's does before a double-click, and the
 # icon is found where it docked this time.
-wait_for 30 hover_icon
+check "the program started again: its level window was shown and hidden again" desktop_wait 600 started
+desktop_wait 300 hover_icon
 read -r cx cy <<<"$(icon_centre)"
 choose_help 07-help
 check "Help opens the viewer again" viewer_window
@@ -253,14 +251,13 @@ check "Help opens the viewer again" viewer_window
 # The uninstaller copies itself to a temporary folder and returns at once:
 # what it does is waited for.
 wine "$dir/Uninstall.exe" /S >>"$work/setup.log" 2>&1
-wait_for 30 gone
+desktop_wait 300 gone
 shot 08-uninstalled
 check "the silent uninstall ends the running program and its icon leaves the tray" gone
 check "and closes the help viewer" [ -z "$(help_viewer)" ]
-wait_for 30 test ! -e "$dir"
+desktop_wait 300 test ! -e "$dir"
 check "the install folder is gone" [ ! -e "$dir" ]
 check "the Start-menu shortcut is gone" [ ! -e "$lnk" ]
 check "the Run entry is gone" [ -z "$(reg_value "$run_key" Wendrel)" ]
 reg_key_exists "$uninst_key"
 check "the Apps & features entry is gone" [ $? != 0 ]
-finish

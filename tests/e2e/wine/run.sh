@@ -37,21 +37,24 @@
 # host back at the bottom, the program starts on desktops of 144 and 192 dpi
 # (LogPixels): the level window's size and place and the tray icon's size.
 set -u
-
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../../.." && pwd)
+# shellcheck source=../lib/harness.sh
+. "$here/../lib/harness.sh"
+e2e_begin wine 900 "$@"
+repo=$ROOT
 exe=${1:-$repo/build/win64/app/Wendrel.exe}
 out=${WENDREL_E2E_OUT:-$repo/build/e2e-wine}
 root_hex='#3050a0'     # solid root colour
 root_rgb='48,80,160'
 W=26 H=163             # the level window
 
+# shellcheck source=session.sh
 . "$here/session.sh"
 
 for tool in wine wineserver Xvfb trayer xdotool xwininfo xprop import convert display; do
-    command -v "$tool" >/dev/null || { bad "tool $tool is installed"; finish; }
+    command -v "$tool" >/dev/null || { bad "tool $tool is installed"; exit 1; }
 done
-[ -f "$exe" ] || { bad "program exists" "$exe (run scripts/build-windows.sh)"; finish; }
+[ -f "$exe" ] || { bad "program exists" "$exe (run scripts/build-windows.sh)"; exit 1; }
 
 wine_loader_for "$exe"
 
@@ -61,7 +64,6 @@ rm -f "$out"/*.png
 # ---- the screen, the tray host and a fresh Wine prefix ------------------------
 work=$(mktemp -d /tmp/wendrel-e2e-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-trap wine_session_end EXIT
 wine_session_start
 
 shot() { import -window root "$out/$1.png"; }
@@ -171,13 +173,8 @@ wait_form_shown() {  # wait_form_shown NAME [SECONDS]
         sleep 0.1
     done
 }
-wait_form_hidden() {
-    local deadline=$((SECONDS + 10))
-    while form_viewable; do
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.1
-    done
-}
+form_hidden() { ! form_viewable; }
+wait_form_hidden() { desktop_wait 100 form_hidden; }
 # Only the tray host differs from the root colour: nothing else is on screen
 # (foreign windows left out).
 only_tray_visible() {  # only_tray_visible SHOT
@@ -188,19 +185,16 @@ only_tray_visible() {  # only_tray_visible SHOT
     [ "$(convert "$out/$1.png" -fill "$root_hex" -draw "$draw" -format %k info:)" = 1 ] &&
         [ "$(pixel "$1" 5 5)" = "$root_rgb" ]
 }
-start_program() {  # sets app_pid and icon; false when the icon never docks
-    "$loader" "$exe" >>"$work/wine.log" 2>&1 &
-    app_pid=$!
+# The program, until it has started (its level window shown at start-up
+# and hidden again, see tests/e2e/lib/startup.sh) and its icon has docked;
+# sets app_pid and icon.  Wine is slow to start a program, the more so on a
+# busy machine: a minute is allowed.
+start_program() {
     icon=
-    for _ in $(seq 100); do icon=$(icon_window); [ -n "$icon" ] && break; sleep 0.2; done
-    [ -n "$icon" ] || return 1
-    # The start-up show and the 50 ms hide timer: wait for the level window
-    # to have been made and hidden again.
-    for _ in $(seq 100); do
-        [ -n "$(form_window)" ] && ! form_viewable && return 0
-        sleep 0.1
-    done
-    return 1
+    STARTUP_TENTHS=600 launch "$work/wine.log" "$loader" "$exe"
+    app_pid=$WENDREL_PID
+    desktop_wait 200 icon_docked || return 1
+    icon=$(icon_window)
 }
 # Rests the pointer on the icon's centre (cx cy), arriving at a point 2 px up
 # and left of it (ax ay) first: Wine makes a mouse move for the program only
@@ -214,8 +208,10 @@ hover() {
     xdotool mousemove "$ax" "$ay" mousemove "$cx" "$cy"
 }
 # Rests the pointer on the icon until the level window shows, for at most
-# 20 s: a hover that comes while the program is still busy with its start-up
-# show is ignored, and then, as a user would, the pointer leaves and comes back.
+# 20 s: where Wine made no mouse move of it for the program, or the pointer
+# came in the 50 ms of the start-up show (which X does not see under Wine:
+# the show maps nothing) and was ignored, the pointer, as a user's would,
+# leaves for half a second and comes back.
 hover_until_shown() {  # hover_until_shown NAME
     local deadline=$((SECONDS + 20))
     while :; do
@@ -223,7 +219,7 @@ hover_until_shown() {  # hover_until_shown NAME
         wait_form_shown "$1" 5 && return 0
         [ "$SECONDS" -ge "$deadline" ] && return 1
         xdotool mousemove 300 250
-        sleep 0.5
+        sleep 0.5  # the next try of this bounded poll
     done
 }
 # The pointer's place the level window was put against ("x y"), given where
@@ -235,8 +231,7 @@ rested_at() {  # rested_at X Y
 # ---- start ------------------------------------------------------------------------
 start_program
 check "the tray icon docks in the tray host" [ -n "$icon" ]
-[ -n "$icon" ] || finish
-sleep 2  # for Wine to settle: nothing may appear now
+[ -n "$icon" ] || exit 1
 capture 01-start
 check "after start nothing of the program but the tray icon is visible" only_tray_visible 01-start
 
@@ -314,6 +309,8 @@ check "turning it towards the user lowers the bar ($lit_base -> $lit_now lit row
 note "Wine has no sound device here, so no mute switch: a middle click is seen to change nothing"
 settle_bar 09-before-middle
 xdotool mousemove "$cx" "$cy" click 2
+# A second in which a mute switch, had there been one, would have shown in
+# the bar: what is tested is that nothing happens.
 sleep 1
 settle_bar 09-after-middle
 grey_rows() { bar_rows "$@" | awk '$2 == $3 && $3 == $4 && $2 >= 64 { n++ } END { print n + 0 }'; }
@@ -329,14 +326,12 @@ check "a double-click on the icon opens the menu" [ -n "$menu" ]
 if [ -n "$menu" ]; then
     # About is the first item.
     xdotool mousemove $((mx + mw / 2)) $((my + 12)) click 1
-    box=
-    for _ in $(seq 25); do
-        sleep 0.2
-        box=$(xwininfo -root -tree | awk '/"About": \("wendrel\.exe"/ { print $1; exit }')
-        [ -n "$box" ] && { read -r _ _ _ _ v <<<"$(geometry "$box")"; [ "$v" = 1 ] && break; }
-        box=
-    done
-    sleep 0.3
+    about_box() { xwininfo -root -tree | awk '/"About": \("wendrel\.exe"/ { print $1; exit }'; }
+    about_shown() { box=$(about_box); [ -n "$box" ] && viewable "$box"; }
+    # Drawn: more than the box's face colour and a frame.
+    about_drawn() { [ "$(import -window root -crop "$(geometry "$box" | awk '{ print $3 "x" $4 "+" $1 "+" $2 }')" +repage -format %k info: 2>/dev/null)" -gt 8 ]; }
+    desktop_wait 50 about_shown || box=
+    [ -n "$box" ] && desktop_wait 30 about_drawn
     shot 09-about
     check "About shows a message box captioned \"About\"" [ -n "$box" ]
     if [ -n "$box" ]; then
@@ -346,7 +341,7 @@ if [ -n "$menu" ]; then
         # the box is at least that tall.
         check "the About text shows as separate lines (box height $bh)" [ "$bh" -ge 110 ]
         xdotool key Return
-        sleep 0.5
+        desktop_wait 50 eval '! about_shown'
     fi
 fi
 # ---- Help: the HTML Help viewer on WRHelp.chm beside the program ------------
@@ -358,20 +353,20 @@ check "the viewer opens a window titled \"Wendrel Help\", the help file's title"
 check "the program still runs after Help" kill -0 "$app_pid"
 # The viewer is closed as its close box would: asked, not killed.
 wine taskkill /IM hh.exe >/dev/null 2>&1
-for _ in $(seq 50); do [ -z "$(help_viewer)" ] && break; sleep 0.2; done
+desktop_wait 100 eval '! viewer_running'
 open_menu
 if [ -n "$menu" ]; then
     # Exit is the last item.
-    xdotool mousemove $((mx + mw / 2)) $((my + mh - 8))
-    sleep 0.3
+    point_at_entry $((mx + mw / 2)) $((my + mh - 8))
     shot 11-exit-chosen
     xdotool click 1
 fi
+app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 ended=0
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || { ended=1; break; }; sleep 0.2; done
+desktop_wait 100 app_gone && ended=1
 check "Exit ends the process" [ $ended = 1 ]
 [ $ended = 1 ] && app_pid=
-sleep 0.5
+desktop_wait 50 eval '! icon_docked'
 shot 12-after-exit
 check "the tray icon is gone" [ -z "$(icon_window)" ]
 
@@ -379,8 +374,7 @@ check "the tray icon is gone" [ -z "$(icon_window)" ]
 # The tray host moves to the top of the screen and the program starts again:
 # above the pointer the level window would leave the monitor, so it opens
 # below the pointer, at the same distance.
-kill "$trayer_pid" 2>/dev/null
-wait "$trayer_pid" 2>/dev/null
+stop_tray
 start_tray top
 if start_program; then
     hover_until_shown 13-top-hover
@@ -414,8 +408,7 @@ stop_program() {
     wineserver -w 2>/dev/null
 }
 stop_program
-kill "$trayer_pid" 2>/dev/null
-wait "$trayer_pid" 2>/dev/null
+stop_tray
 start_tray bottom
 for dpi in 144 192; do
     stop_program
@@ -443,4 +436,3 @@ for dpi in 144 192; do
         bad "the program starts at $dpi dpi"
     fi
 done
-finish
