@@ -5,6 +5,8 @@
 #   scripts/deps.sh package    + what builds the Debian package (scripts/package-linux.sh)
 #   scripts/deps.sh fuzz       + clang and its libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
 #   scripts/deps.sh panels     + the desktop and the XEmbed trays of xfce4-panel, mate-panel and tint2
+#   scripts/deps.sh portal     + the desktop and KDE's global-shortcuts chain: the desktop portal,
+#                              its KDE backend and kglobalaccel (tests/e2e/portal)
 #   scripts/deps.sh all        + everything the end-to-end tests, the packages, the Windows
 #                              build and its downloads, and the footprint benchmark use
 # Runs apt-get (as root, or through sudo) only when something is missing.
@@ -28,6 +30,8 @@ windows=(fp-utils nsis zip unzip libchm-bin binutils)
 # small tray does the same, through Composite, Damage and Render.
 panels=(xfce4-panel mate-panel tint2 dbus-daemon)
 e2e+=(libxcomposite-dev libxdamage-dev libxrender-dev)
+# The global shortcuts of a Wayland desktop, as KDE serves them.
+portal=(xdg-desktop-portal xdg-desktop-portal-kde libkf5globalaccel-bin xdotool)
 
 want=("${build[@]}")
 case "${1:-all}" in
@@ -36,9 +40,11 @@ case "${1:-all}" in
   package) want+=("${package[@]}") ;;
   fuzz) want+=("${fuzz[@]}") ;;
   panels) want+=("${desktop[@]}" "${panels[@]}") ;;
+  portal) want+=("${desktop[@]}" "${portal[@]}") ;;
   all) want+=("${desktop[@]}" "${package[@]}" "${fuzz[@]}" "${package_test[@]}" "${e2e[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [build|desktop|package|fuzz|panels|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|desktop|package|fuzz|panels|portal|all]" >&2; exit 2 ;;
 esac
+[[ "${1:-all}" != all ]] || want+=("${portal[@]}")
 
 missing=()
 for p in "${want[@]}"; do

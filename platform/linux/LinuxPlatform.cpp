@@ -5,6 +5,7 @@
 #include "platform/Native.h"
 #include "platform/linux/InstallLayout.h"
 #include "platform/linux/Session.h"
+#include "platform/linux/x11/KeyboardRepeat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,13 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<x11::Connection> x)
       loop_([this] { return pointer_.Last(); }),
       windows_(*x_, pointer_, loop_),
       hotKeys_(*x_, loop_),
+      wayland_(IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))),
+      portalKeys_(loop_,
+                  portal::KeyGrabs{[this](Handle window, std::int32_t id, std::uint32_t modifiers, std::uint32_t key) {
+                                       return hotKeys_.Grab(window, id, modifiers, key);
+                                   },
+                                   [this](Handle window, std::int32_t id) { return hotKeys_.Release(window, id); }},
+                  [this] { return x11::KeyboardRepeat(*x_); }),
       popups_(*x_, loop_, [this](const XKeyEvent& key) { hotKeys_.HandleKeyPress(key); }),
       xembed_(*x_, pointer_, popups_, windows_, loop_),
       trayIcon_(xembed_, loop_,
@@ -54,7 +62,8 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<x11::Connection> x)
                       pulse::SystemLookup([this](const char* name) { return x_->RootString(name); }));
               }),
       soundSource_(volume_),
-      busSource_([this] { return trayIcon_.Item(); }) {
+      busSource_([this] { return trayIcon_.Item(); }),
+      portalSource_(portalKeys_) {
     x_->SetHandler([this](XEvent& ev) { Route(ev); });
     // X first: its queued events are handled before anything else, and it
     // is flushed before the others are.
@@ -62,6 +71,7 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<x11::Connection> x)
     loop_.AddSource(soundSource_);
     loop_.AddSource(children_);
     loop_.AddSource(busSource_);
+    loop_.AddSource(portalSource_);
     loop_.AddSource(xembed_);
 }
 

@@ -9,6 +9,9 @@
 //           protocol (pulse/, a library of its own with no X in it);
 //   item    the status-notifier item on the session bus, over libdbus loaded
 //           at run time (sni/: StatusItem and its menu, StatusMenu);
+//   portal  in a Wayland session, the hot keys as the desktop portal's global
+//           shortcuts, on the same libdbus (portal/: GlobalShortcuts), with
+//           X grabs where no portal offers them;
 //   here    the loop (EventLoop: queue, timers, one poll() over every
 //           EventSource), the tray icon's choice between XEmbed and the item
 //           (TrayIcon), and children started to open documents (Children).
@@ -22,6 +25,7 @@
 #include "platform/linux/EventLoop.h"
 #include "platform/linux/Sources.h"
 #include "platform/linux/TrayIcon.h"
+#include "platform/linux/portal/PortalHotKeys.h"
 #include "platform/linux/pulse/MasterVolume.h"
 #include "platform/linux/x11/Connection.h"
 #include "platform/linux/x11/HotKeys.h"
@@ -79,9 +83,12 @@ public:
     bool StopTimer(Handle window, std::uintptr_t id) override { return loop_.StopTimer(window, id); }
 
     bool GrabHotKey(Handle window, std::int32_t id, std::uint32_t modifiers, std::uint32_t key) override {
-        return windows_.Exists(window) && hotKeys_.Grab(window, id, modifiers, key);
+        if (!windows_.Exists(window)) return false;
+        return wayland_ ? portalKeys_.Grab(window, id, modifiers, key) : hotKeys_.Grab(window, id, modifiers, key);
     }
-    bool ReleaseHotKey(Handle window, std::int32_t id) override { return hotKeys_.Release(window, id); }
+    bool ReleaseHotKey(Handle window, std::int32_t id) override {
+        return wayland_ ? portalKeys_.Release(window, id) : hotKeys_.Release(window, id);
+    }
 
     bool TrayAdd(Handle window, std::uint32_t id, const IconImage& icon, const std::string& tip) override {
         return trayIcon_.Add(window, id, icon, tip);
@@ -129,6 +136,8 @@ private:
     EventLoop loop_;
     x11::NativeWindows windows_;
     x11::HotKeys hotKeys_;
+    bool wayland_;
+    portal::PortalHotKeys portalKeys_;
     x11::Popups popups_;
     x11::XEmbedTray xembed_;
     TrayIcon trayIcon_;
@@ -137,6 +146,7 @@ private:
     Handle volumeWatcher_ = 0;
     SoundSource soundSource_;
     BusSource busSource_;
+    PortalSource portalSource_;
 };
 
 }  // namespace wendrel::plat::lnx

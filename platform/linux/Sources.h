@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/linux/EventSource.h"
+#include "platform/linux/portal/PortalHotKeys.h"
 #include "platform/linux/pulse/MasterVolume.h"
 #include "platform/linux/sni/StatusItem.h"
 
@@ -78,6 +79,23 @@ public:
 
 private:
     std::function<sni::StatusItem*()> item_;
+};
+
+// The hot keys' own bus connection, in a Wayland session once the first is
+// grabbed: dispatched one message at a time like the item's, and awake for
+// the answers it waits for and a held key's repeats.
+class PortalSource final : public EventSource {
+public:
+    explicit PortalSource(portal::PortalHotKeys& keys) : keys_(keys) {}
+
+    bool HandleOne() override { return keys_.DispatchOne(); }
+    bool HandleDue() override { return keys_.HandleDue(); }
+    int PollFds(pollfd* fds, int room, std::uint64_t) override { return keys_.PollFds(fds, room); }
+    std::uint64_t Deadline(std::uint64_t) override { return keys_.Deadline(); }
+    void OnWake(const pollfd* fds, int count) override { keys_.OnPoll(fds, count); }
+
+private:
+    portal::PortalHotKeys& keys_;
 };
 
 }  // namespace wendrel::plat::lnx

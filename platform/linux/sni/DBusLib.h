@@ -70,7 +70,13 @@ namespace wendrel::plat::sni {
     X(dbus_message_iter_append_basic)         \
     X(dbus_message_iter_open_container)       \
     X(dbus_message_iter_close_container)      \
-    X(dbus_message_iter_append_fixed_array)
+    X(dbus_message_iter_append_fixed_array)   \
+    X(dbus_bus_get_unique_name)               \
+    X(dbus_connection_flush)                  \
+    X(dbus_message_get_reply_serial)          \
+    X(dbus_message_get_error_name)            \
+    X(dbus_message_get_path)                  \
+    X(dbus_message_get_sender)
 
 struct DBusCalls {
 #define WENDREL_DBUS_FIELD(name) decltype(&::name) name = nullptr;

@@ -5,9 +5,9 @@
 //
 // Under a Wayland compositor the program is an XWayland client, and the
 // compositor hands XWayland a key only while one of its X windows has the
-// focus: the grabs succeed but act only then.  A hot key that reaches every
-// window there needs the desktop portal's global shortcuts, which would live
-// behind these same two calls.
+// focus: the grabs succeed but act only then.  There the desktop portal's
+// global shortcuts serve where a portal offers them (portal/), and these
+// grabs only where none does.
 #pragma once
 
 #include "platform/Platform.h"
