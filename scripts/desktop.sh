@@ -172,8 +172,12 @@ desktop_start_bus() {
 }
 
 # A dbus-daemon listening at the socket $1; its pid in DESKTOP_LAST_BUS_PID.
+# It starts no service on demand (session-bus.conf): what a test's bus
+# offers, the test starts itself.
+DESKTOP_BUS_CONF="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/session-bus.conf"
 desktop_bus_daemon() {
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$1" >>"$DESKTOP_TMP/bus.log" 2>&1 &
+    dbus-daemon --config-file="$DESKTOP_BUS_CONF" --nofork --nopidfile --address="unix:path=$1" \
+        >>"$DESKTOP_TMP/bus.log" 2>&1 &
     DESKTOP_LAST_BUS_PID=$!
     DESKTOP_PIDS+=($!)
     desktop_wait 100 test -S "$1" || { desktop_log "dbus-daemon did not start"; return 1; }

@@ -9,6 +9,8 @@
 #   6. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
 #   7. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
 #   8. the Linux program in waybar's tray under a headless sway, through XWayland
+#      (and its hot keys in a Wayland session through the desktop portal's global
+#      shortcuts: KDE's kglobalaccel, its portal backend and xdg-desktop-portal)
 #   9. the Linux program against sound servers that flood it, stall, hang or send garbage
 #  10. the Debian package: built, checked with lintian, installed, used, purged
 #  11. the Windows program, cross-built for 32 and 64 bits
@@ -61,6 +63,7 @@ stage "Linux program on a resized screen, on two monitors and at 2x and 1.5x" mo
 stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
 stage "Linux program in waybar's tray under sway" tests/e2e/sway/run.sh build/ci/app/wendrel
+stage "Linux hot keys through the desktop portal (KDE 5.27's chain)" tests/e2e/portal/run.sh build/ci/app/wendrel
 stage "Linux program against hostile sound servers" tests/e2e/hostile/run.sh build/ci/app/wendrel
 stage "Debian package: lintian, install, use, purge" tests/e2e/deb/run.sh
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh

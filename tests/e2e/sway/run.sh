@@ -142,7 +142,10 @@ BAR_HEX=C0C0C0
 SCREEN_W=1024
 SCREEN_H=768
 
-start dbus.log dbus-daemon --session --nofork --nopidfile --address="unix:path=$RUN/bus"
+# a bus that starts nothing on demand (no desktop portal, whatever is installed)
+cp "$ROOT/scripts/session-bus.conf" "$T/bus.conf"
+chmod 644 "$T/bus.conf"
+start dbus.log dbus-daemon --config-file="$T/bus.conf" --nofork --nopidfile --address="unix:path=$RUN/bus"
 desktop_wait 50 test -S "$RUN/bus" || { bad "start a session bus"; exit 1; }
 start pulse.log pulseaudio --daemonize=no --system=false --exit-idle-time=-1 -n --use-pid-file=false \
     --load="module-null-sink sink_name=wendrel_null" \
@@ -295,6 +298,8 @@ if ! check "the program's icon shows in waybar's tray" desktop_wait 100 icon_sho
 fi
 shot icon
 wayland_lines() { grep -c 'Wayland session' "$OUT/wendrel.log"; }
+wayland_said() { [[ $(wayland_lines) -ge 1 ]]; }
+desktop_wait 50 wayland_said  # once the bus has said that no portal is there
 check "it says once on standard error that the hot keys reach only X windows here" test "$(wayland_lines)" = 1
 
 if icon_shown; then

@@ -216,28 +216,37 @@ inline std::string StringIn(DBusMessageIter& v) {
     return p ? p : "";
 }
 
+// Calls found(key, variant) for each entry of the a{sv} at it.
+template <typename Found>
+void EachEntry(DBusMessageIter& it, Found found) {
+    DBusMessageIter dict;
+    dbus_message_iter_recurse(&it, &dict);
+    while (dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY) {
+        DBusMessageIter entry, var;
+        dbus_message_iter_recurse(&dict, &entry);
+        const std::string key = StringIn(entry);
+        dbus_message_iter_next(&entry);
+        dbus_message_iter_recurse(&entry, &var);
+        found(key, var);
+        dbus_message_iter_next(&dict);
+    }
+}
+
 // Each (id, {sv}) of an a(sa{sv}) at it.
 inline std::vector<SentShortcut> ShortcutList(DBusMessageIter& array) {
     std::vector<SentShortcut> out;
     DBusMessageIter st;
     dbus_message_iter_recurse(&array, &st);
     while (dbus_message_iter_get_arg_type(&st) == DBUS_TYPE_STRUCT) {
-        DBusMessageIter fields, dict;
+        DBusMessageIter fields;
         dbus_message_iter_recurse(&st, &fields);
         SentShortcut s;
         s.id = StringIn(fields);
         dbus_message_iter_next(&fields);
-        dbus_message_iter_recurse(&fields, &dict);
-        while (dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY) {
-            DBusMessageIter entry, var;
-            dbus_message_iter_recurse(&dict, &entry);
-            const std::string key = StringIn(entry);
-            dbus_message_iter_next(&entry);
-            dbus_message_iter_recurse(&entry, &var);
+        EachEntry(fields, [&](const std::string& key, DBusMessageIter& var) {
             if (key == "description") s.description = StringIn(var);
             if (key == "preferred_trigger") s.trigger = StringIn(var);
-            dbus_message_iter_next(&dict);
-        }
+        });
         out.push_back(s);
         dbus_message_iter_next(&st);
     }
@@ -250,20 +259,9 @@ void EachOption(DBusMessage* call, Found found) {
     DBusMessageIter it;
     if (!dbus_message_iter_init(call, &it)) return;
     do {
-        if (dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY ||
-            dbus_message_iter_get_element_type(&it) != DBUS_TYPE_DICT_ENTRY)
-            continue;
-        DBusMessageIter dict;
-        dbus_message_iter_recurse(&it, &dict);
-        while (dbus_message_iter_get_arg_type(&dict) == DBUS_TYPE_DICT_ENTRY) {
-            DBusMessageIter entry, var;
-            dbus_message_iter_recurse(&dict, &entry);
-            const std::string key = StringIn(entry);
-            dbus_message_iter_next(&entry);
-            dbus_message_iter_recurse(&entry, &var);
-            found(key, var);
-            dbus_message_iter_next(&dict);
-        }
+        if (dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_ARRAY &&
+            dbus_message_iter_get_element_type(&it) == DBUS_TYPE_DICT_ENTRY)
+            EachEntry(it, found);
     } while (dbus_message_iter_next(&it));
 }
 
