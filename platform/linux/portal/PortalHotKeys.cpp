@@ -15,10 +15,11 @@ PortalHotKeys::~PortalHotKeys() {
 
 bool PortalHotKeys::Open() {
     tried_ = true;
+    // No session bus, no library to load.
+    const std::string address = sni::SessionBusAddress();
     std::string error;
-    d_ = sni::LoadDBus(error);
-    const std::string address = d_ ? sni::SessionBusAddress() : std::string();
-    if (d_ && !address.empty()) bus_ = sni::BusConnection::Open(*d_, address, error);
+    if (!address.empty()) d_ = sni::LoadDBus(error);
+    if (d_) bus_ = sni::BusConnection::Open(*d_, address, error);
     if (!bus_) return false;
     d_->dbus_connection_add_filter(bus_->get(), &Filter, this, nullptr);
     ShortcutsEnv env{MonotonicMs, repeatRate_,
