@@ -375,6 +375,18 @@ TEST_F(GlobalShortcutsTest, ReleasingBothClosesTheSessionOnceAndReleasingOneBind
     EXPECT_EQ(FakePortal::ShortcutsOf(one->portal.Last("CreateSession")),
               (std::vector<SentShortcut>{{"volume-up", "Volume up", "ALT+NUM+KP_Add"}}));
 
+    // Released while the session is still being made: it is closed as soon
+    // as the portal tells of it, and nothing else is asked.
+    auto early = NewRig();
+    early->GrabBoth();
+    early->Offer();
+    early->client->Release(kWindow, 0);
+    early->client->Release(kWindow, 1);
+    early->BoundAsKde();
+    EXPECT_TRUE(early->Logged(std::string("Close ") + kOurSession));
+    EXPECT_EQ(early->portal.Count("BindShortcuts"), 0);
+    EXPECT_TRUE(early->xHeld.empty());
+
     // The program's end with the keys held closes the session too.
     auto end = NewRig();
     end->GrabBoth();
