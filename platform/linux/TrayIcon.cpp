@@ -21,11 +21,7 @@ bool TrayIcon::Show() {
         LeaveItem();
         xembed_.Undock();
         mode_ = Mode::Off;
-        if (NothingCanShow(situation) && !toldNothing_) {
-            std::fprintf(stderr,
-                         "wendrel: no tray or status-notifier watcher to show the icon; it shows once one starts\n");
-            toldNothing_ = true;
-        }
+        TellIfNothingShows(situation);
         return false;
     case TrayChoice::Dock: break;
     }
@@ -82,12 +78,19 @@ void TrayIcon::Reconsider() {
     if (!added_) return;
     const TraySituation situation = Situation(xembed_.Owner());
     const TrayChoice choice = ChooseTray(situation);
+    TellIfNothingShows(situation);
     // The bus's answer is on its way and may well change this again.
     if (choice == TrayChoice::Wait && situation.host == sni::HostPresence::Asking) return;
     const TrayChoice now = mode_ == Mode::Docked ? TrayChoice::Dock
                            : mode_ == Mode::Item ? TrayChoice::Item
                                                  : TrayChoice::Wait;
     if (choice != now) port_.PostOnce(target_, kMsgTrayRestarted);
+}
+
+void TrayIcon::TellIfNothingShows(const TraySituation& situation) {
+    if (toldNothing_ || !NothingCanShow(situation)) return;
+    std::fprintf(stderr, "wendrel: no tray or status-notifier watcher to show the icon; it shows once one starts\n");
+    toldNothing_ = true;
 }
 
 bool TrayIcon::EnterItem() {

@@ -71,6 +71,8 @@ private:
     // Chosen again: the window layer adds the icon again where the choice
     // changed.
     void Reconsider();
+    // Said once on standard error where nothing at all can show the icon.
+    void TellIfNothingShows(const TraySituation& situation);
     bool EnterItem();
     void ShowItemTip();
     void LeaveItem();
