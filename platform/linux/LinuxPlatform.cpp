@@ -55,7 +55,7 @@ LinuxPlatform::LinuxPlatform(std::unique_ptr<x11::Connection> x)
       trayIcon_(xembed_, loop_,
                 TrayIcon::Desktop{[this] { return pointer_.Position(); },
                                   [this] { return x11::MonitorAt(*x_, pointer_.Position()); },
-                                  !IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))}),
+                                  IsWaylandSession(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))}),
       volume_([this] { PostVolumeChanged(); },
               [this] {
                   return pulse::ChooseServers(

@@ -14,7 +14,8 @@
 //           X grabs where no portal offers them;
 //   here    the loop (EventLoop: queue, timers, one poll() over every
 //           EventSource), the tray icon's choice between XEmbed and the item
-//           (TrayIcon), and children started to open documents (Children).
+//           (TrayIcon, by the rule in TrayRule), and children started to
+//           open documents (Children).
 //
 // Everything runs on the one GUI thread; an idle program sleeps in one
 // poll() with no timeout until someone acts.

@@ -53,7 +53,7 @@ private:
     std::uint64_t deadline_ = kNoDeadline;
 };
 
-// The session bus, while the icon has been a status-notifier item: its
+// The session bus, once the tray icon's choice has joined it: its
 // messages are dispatched one at a time like X events, and libdbus's own
 // deadlines count only while a call of ours waits for its answer.
 class BusSource final : public EventSource {

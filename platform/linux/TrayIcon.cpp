@@ -7,50 +7,101 @@
 namespace wendrel::plat::lnx {
 
 bool TrayIcon::Show() {
+    // A bus that ended is joined afresh, here and never while its own
+    // messages are being handled.
+    if (status_ && status_->Presence() == sni::HostPresence::NoBus) status_.reset();
+    busFailed_ = false;
     const Window owner = xembed_.Owner();
-    if (owner && !xembed_.IsProxy(owner))
+    const TraySituation situation = Situation(owner);
+    switch (ChooseTray(situation)) {
+    case TrayChoice::Item:
+        if (EnterItem()) return true;
+        break;  // the item's name was refused: docked, if there is a tray at all
+    case TrayChoice::Wait:
         LeaveItem();
-    else if (EnterItem())
-        return true;
-    // With no session bus, a proxy's icon is better than none.
+        xembed_.Undock();
+        mode_ = Mode::Off;
+        TellIfNothingShows(situation);
+        return false;
+    case TrayChoice::Dock: break;
+    }
+    LeaveItem();
+    mode_ = Mode::Off;
     if (!xembed_.Dock(owner, target_, id_, icon_, tip_)) return false;
     mode_ = Mode::Docked;
     return true;
+}
+
+TraySituation TrayIcon::Situation(Window owner) {
+    TraySituation s;
+    s.tray = KindOf(owner);
+    s.wayland = desktop_.wayland;
+    if (!PassesPointer(s.tray, s.wayland)) OpenBus();
+    s.host = Presence();
+    return s;
+}
+
+x11::TrayOwnerKind TrayIcon::KindOf(Window owner) {
+    if (!owner) return x11::TrayOwnerKind::NoTray;
+    // Asked of X once for each owner: several round trips, and libXRes for
+    // a window that names itself nowhere.
+    if (owner != kindOf_) {
+        kind_ = xembed_.OwnerKind(owner);
+        kindOf_ = owner;
+    }
+    return kind_;
+}
+
+sni::HostPresence TrayIcon::Presence() const {
+    if (status_) return status_->Presence();
+    return busFailed_ ? sni::HostPresence::NoBus : sni::HostPresence::Asking;
+}
+
+void TrayIcon::OpenBus() {
+    if (status_ || busFailed_) return;
+    std::string error;
+    sni::StatusItemEvents events;
+    events.activate = [this](Point at) { OnHostActivate(at); };
+    events.secondaryActivate = [this](Point at) { PostHost(kTrayHostSecondary, id_, HostPoint(at)); };
+    events.menu = [this](Point at, std::uint32_t command) { OnHostMenu(at, command); };
+    events.scroll = [this](std::int32_t delta) { OnHostScroll(delta); };
+    // A watcher or a host came or went, or the bus itself ended.
+    events.hostChanged = [this] { Reconsider(); };
+    status_ = sni::StatusItem::Open(std::move(events), error);
+    if (status_) return;
+    busFailed_ = true;
+    if (!statusFailed_) std::fprintf(stderr, "wendrel: no status-notifier item: %s\n", error.c_str());
+    statusFailed_ = true;
+}
+
+void TrayIcon::Reconsider() {
+    if (!added_) return;
+    const TraySituation situation = Situation(xembed_.Owner());
+    const TrayChoice choice = ChooseTray(situation);
+    TellIfNothingShows(situation);
+    // The bus's answer is on its way and may well change this again.
+    if (choice == TrayChoice::Wait && situation.host == sni::HostPresence::Asking) return;
+    const TrayChoice now = mode_ == Mode::Docked ? TrayChoice::Dock
+                           : mode_ == Mode::Item ? TrayChoice::Item
+                                                 : TrayChoice::Wait;
+    if (choice != now) port_.PostOnce(target_, kMsgTrayRestarted);
+}
+
+void TrayIcon::TellIfNothingShows(const TraySituation& situation) {
+    if (toldNothing_ || !NothingCanShow(situation)) return;
+    std::fprintf(stderr, "wendrel: no tray or status-notifier watcher to show the icon; it shows once one starts\n");
+    toldNothing_ = true;
 }
 
 bool TrayIcon::EnterItem() {
     // Never both: the XEmbed icon goes before the item shows.
     xembed_.Undock();
     mode_ = Mode::Off;
-    if (!status_) {
-        std::string error;
-        sni::StatusItemEvents events;
-        events.activate = [this](Point at) { OnHostActivate(at); };
-        events.secondaryActivate = [this](Point at) { PostHost(kTrayHostSecondary, id_, HostPoint(at)); };
-        events.menu = [this](Point at, std::uint32_t command) { OnHostMenu(at, command); };
-        events.scroll = [this](std::int32_t delta) { OnHostScroll(delta); };
-        events.lost = [this] {
-            // The session bus ended: show the icon whichever way is left.
-            if (added_ && mode_ == Mode::Item) {
-                mode_ = Mode::Off;
-                port_.Post(target_, kMsgTrayRestarted, 0, 0);
-            }
-        };
-        status_ = sni::StatusItem::Open(std::move(events), error);
-        if (!status_) {
-            if (!statusFailed_) std::fprintf(stderr, "wendrel: no status-notifier item: %s\n", error.c_str());
-            statusFailed_ = true;
-            return false;
-        }
-    }
     ShowItemTip();
     status_->SetIcon(icon_);
     status_->SetMenu(menu_);
     wheel_.Reset();  // the host that shows it may count the wheel its own way
-    if (!status_->Show()) {
-        status_.reset();  // a lost bus is joined afresh next time
-        return false;
-    }
+    if (!status_->Show()) return false;
     mode_ = Mode::Item;
     return true;
 }
@@ -118,23 +169,17 @@ bool TrayIcon::Remove(Handle window, std::uint32_t id) {
 std::uint32_t TrayIcon::TakeHostChoice() { return std::exchange(hostChoice_, 0); }
 
 void TrayIcon::OnTrayNews(x11::XEmbedTray::ManagerNews news) {
+    if (news == x11::XEmbedTray::ManagerNews::Nothing) return;
+    kindOf_ = 0;  // whoever owns the tray now is asked afresh
     if (!added_) return;
-    switch (news) {
-    case x11::XEmbedTray::ManagerNews::NewOwner:
-        // A proxy that turns icons into status-notifier items shows ours no
-        // better than our own item does.
-        if (!(mode_ == Mode::Item && xembed_.IsProxy(xembed_.Manager()))) port_.Post(target_, kMsgTrayRestarted, 0, 0);
-        break;
-    case x11::XEmbedTray::ManagerNews::OwnerGone:
-        // The tray went: the icon moves to a status-notifier item, if a
-        // session bus will take one, until a tray comes again.
-        if (mode_ == Mode::Docked) {
-            mode_ = Mode::Off;
-            port_.Post(target_, kMsgTrayRestarted, 0, 0);
-        }
-        break;
-    case x11::XEmbedTray::ManagerNews::Nothing: break;
+    if (mode_ == Mode::Docked) {
+        // The tray that held the icon went or gave way to another: the icon
+        // goes wherever the choice says now.
+        if (news == x11::XEmbedTray::ManagerNews::OwnerGone) mode_ = Mode::Off;
+        port_.PostOnce(target_, kMsgTrayRestarted);
+        return;
     }
+    Reconsider();
 }
 
 void TrayIcon::PostHost(std::uint32_t what, std::uintptr_t wParam, Point at) {
@@ -161,7 +206,7 @@ Point TrayIcon::HostPoint(Point given) {
         hostPointKnown_ = true;
         return given;
     }
-    if (desktop_.pointerReadable) {
+    if (!desktop_.wayland) {
         // Each read is a round trip to the X server, the most a host's
         // call costs: calls that follow closely (a host scrolling fast)
         // share one read, as the pointer over the panel hardly moves.

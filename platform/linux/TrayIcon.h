@@ -1,18 +1,22 @@
-// The tray icon, shown where it is best seen: docked in a real XEmbed tray
-// (only there do hover and presses reach us), else as a status-notifier item
-// on the session bus, else docked in whatever tray there is (a proxy's icon
-// is better than none).  It moves between the two as trays and watchers come
-// and go, never showing both at once.
+// The tray icon, shown where it is best seen (TrayRule.h): docked in an
+// XEmbed tray that passes it the pointer, else as a status-notifier item
+// where a host shows one, else docked in whatever tray there is.  It is
+// chosen again whenever the tray's owner or the watcher's changes, or a
+// host comes or goes, and moves between the two, never showing both at
+// once: the window layer is told (kMsgTrayRestarted) to add it again.  The
+// session bus is joined only where the choice depends on it.
 //
 // What a status-notifier host asks of the item becomes the tray
 // notifications the window layer knows (kTrayHost*), each with the point it
-// concerns, and a turn of the wheel in wheel units however the host counts.  Scroll carries no point, and in a Wayland session X cannot see
+// concerns, and a turn of the wheel in wheel units however the host counts.
+// Scroll carries no point, and in a Wayland session X cannot see
 // the pointer over the host's panel: the last point a host gave stands in
 // for it there, or else the screen corner nearest the panel.
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/linux/MessagePort.h"
+#include "platform/linux/TrayRule.h"
 #include "platform/linux/sni/HostWheel.h"
 #include "platform/linux/sni/StatusItem.h"
 #include "platform/linux/x11/Tray.h"
@@ -35,7 +39,7 @@ public:
     struct Desktop {
         std::function<Point()> cursor;        // the pointer, asked of X
         std::function<MonitorArea()> screen;  // the monitor and its work area
-        bool pointerReadable = true;          // false in a Wayland session
+        bool wayland = false;                 // a Wayland session: X sees the pointer only over X windows
     };
     TrayIcon(x11::XEmbedTray& xembed, MessagePort& port, Desktop desktop)
         : xembed_(xembed), port_(port), desktop_(std::move(desktop)) {}
@@ -53,11 +57,22 @@ public:
 
     // A tray came or went.
     void OnTrayNews(x11::XEmbedTray::ManagerNews news);
-    // The item, while there is one, for the loop's bus source.
+    // The item and its bus, while there is one, for the loop's bus source.
     sni::StatusItem* Item() const { return status_.get(); }
 
 private:
     bool Show();
+    // What the desktop offers now; the bus is joined (once) where the
+    // choice depends on it.
+    TraySituation Situation(Window owner);
+    x11::TrayOwnerKind KindOf(Window owner);
+    sni::HostPresence Presence() const;
+    void OpenBus();
+    // Chosen again: the window layer adds the icon again where the choice
+    // changed.
+    void Reconsider();
+    // Said once on standard error where nothing at all can show the icon.
+    void TellIfNothingShows(const TraySituation& situation);
     bool EnterItem();
     void ShowItemTip();
     void LeaveItem();
@@ -80,7 +95,11 @@ private:
     enum class Mode : std::uint8_t { Off, Docked, Item } mode_ = Mode::Off;
     std::unique_ptr<sni::StatusItem> status_;
     sni::HostWheel wheel_;
+    bool busFailed_ = false;     // the last try to join the bus failed
     bool statusFailed_ = false;  // told once why there is no item
+    bool toldNothing_ = false;   // told once that nothing can show the icon
+    Window kindOf_ = 0;          // the owner last classified, and what it is
+    x11::TrayOwnerKind kind_ = x11::TrayOwnerKind::NoTray;
     std::vector<MenuEntry> menu_;
     std::uint32_t hostChoice_ = 0;
     Point hostPoint_;

@@ -91,10 +91,12 @@ BusConnection::~BusConnection() {
     d_.dbus_connection_unref(conn_);
 }
 
-void BusConnection::Send(DBusMessage* m) {
-    if (!m) return;
-    d_.dbus_connection_send(conn_, m, nullptr);
+std::uint32_t BusConnection::Send(DBusMessage* m) {
+    if (!m) return 0;
+    dbus_uint32_t serial = 0;
+    if (!d_.dbus_connection_send(conn_, m, &serial)) serial = 0;
     d_.dbus_message_unref(m);
+    return serial;
 }
 
 dbus_bool_t BusConnection::AddWatch(DBusWatch* w, void* self) {

@@ -58,6 +58,10 @@ namespace wendrel::plat::sni {
     X(dbus_message_get_interface)             \
     X(dbus_message_has_signature)             \
     X(dbus_message_has_sender)                \
+    X(dbus_message_has_path)                  \
+    X(dbus_message_get_sender)                \
+    X(dbus_message_get_reply_serial)          \
+    X(dbus_message_get_error_name)            \
     X(dbus_message_get_no_reply)              \
     X(dbus_message_set_auto_start)            \
     X(dbus_message_set_no_reply)              \
@@ -104,8 +108,9 @@ public:
     BusConnection& operator=(const BusConnection&) = delete;
 
     DBusConnection* get() const { return conn_; }
-    // Queues a message to go out (the loop's poll writes it) and lets go of it.
-    void Send(DBusMessage* m);
+    // Queues a message to go out (the loop's poll writes it) and lets go of
+    // it; its serial, which an answer names, 0 where it could not go.
+    std::uint32_t Send(DBusMessage* m);
 
     // Descriptors to poll, at most max of them; what poll saw of them (the
     // first count), after which due timeouts are handled too; the absolute

@@ -7,6 +7,7 @@
 #include "platform/PictureSource.h"
 #include "platform/linux/sni/DBusLib.h"
 #include "platform/linux/sni/DBusObject.h"
+#include "platform/linux/sni/HostWatch.h"
 #include "platform/linux/sni/Pixmaps.h"
 #include "platform/linux/sni/StatusMenu.h"
 
@@ -71,6 +72,7 @@ struct StatusItem::Impl {
     std::shared_ptr<const PictureSource> pixmapSource;  // what they were drawn from
     StatusMenu menu;
     DBusObject object;
+    HostWatch watch;
     // Last, so that it closes first: no call can reach the objects above
     // once they are going.
     std::unique_ptr<BusConnection> bus;
@@ -154,23 +156,15 @@ struct StatusItem::Impl {
     // --- what the bus itself says
     DBusHandlerResult OnFilter(DBusMessage* m) {
         if (d.dbus_message_is_signal(m, DBUS_INTERFACE_LOCAL, "Disconnected")) {
-            const bool wasShown = shown;
             dead = true;
             shown = false;
             nameOwned = false;
-            if (wasShown && events.lost) events.lost();
+            watch.Lost();
             return DBUS_HANDLER_RESULT_HANDLED;
         }
-        if (d.dbus_message_is_signal(m, DBUS_INTERFACE_DBUS, "NameOwnerChanged") &&
-            d.dbus_message_has_sender(m, DBUS_SERVICE_DBUS) && d.dbus_message_has_signature(m, "sss")) {
-            DBusMessageIter it;
-            d.dbus_message_iter_init(m, &it);
-            DBusReader in(d, it);
-            const std::string name = in.String(), oldOwner = in.String(), newOwner = in.String();
-            // A watcher came, or came back after a restart: it knows nothing
-            // of us yet.
-            if (name == kWatcherName && !newOwner.empty() && shown) Register();
-        }
+        // A watcher came, or came back after a restart: it knows nothing of
+        // us yet.
+        if (watch.OnMessage(m) && shown) Register();
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
     static DBusHandlerResult Filter(DBusConnection*, DBusMessage* m, void* self) {
@@ -212,7 +206,12 @@ StatusItem::Impl::Impl(const DBusCalls& calls, StatusItemEvents ev)
            [this](std::uint32_t command) {
                if (shown && events.menu) events.menu(Point{0, 0}, command);
            }),
-      object(calls, kItemInterface, kItemXml, kMethods, kProperties, this) {}
+      object(calls, kItemInterface, kItemXml, kMethods, kProperties, this),
+      watch(
+          calls, [this](DBusMessage* m) { return bus->Send(m); },
+          [this] {
+              if (events.hostChanged) events.hostChanged();
+          }) {}
 
 StatusItem::StatusItem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -233,12 +232,10 @@ std::unique_ptr<StatusItem> StatusItem::Open(StatusItemEvents events, std::strin
     d->dbus_connection_add_filter(conn, &Impl::Filter, impl.get(), nullptr);
     impl->object.Register(conn, kItemPath);
     impl->menu.Register(conn);
-    // Sent without waiting for the answer; the bus handles it before our
-    // first registration, so no watcher can come unseen in between.
-    d->dbus_bus_add_match(conn,
-                          "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                          "member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'",
-                          nullptr);
+    // Sent without waiting for the answers; the bus handles them before the
+    // question, so no watcher can come unseen in between.
+    for (const char* rule : HostWatch::kMatchRules) d->dbus_bus_add_match(conn, rule, nullptr);
+    impl->watch.Start();
     impl->busName = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
     return std::unique_ptr<StatusItem>(new StatusItem(std::move(impl)));
 }
@@ -275,6 +272,8 @@ void StatusItem::Hide() {
 }
 
 bool StatusItem::Shown() const { return impl_->shown; }
+
+HostPresence StatusItem::Presence() const { return impl_->watch.Presence(); }
 
 void StatusItem::SetTip(const std::string& title, const std::string& text) {
     Impl& i = *impl_;

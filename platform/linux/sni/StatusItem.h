@@ -2,10 +2,12 @@
 // whose panels show no XEmbed icons: the item (org.kde.StatusNotifierItem)
 // at /StatusNotifierItem, its menu (com.canonical.dbusmenu, StatusMenu.h) at
 // /MenuBar, registered with org.kde.StatusNotifierWatcher and registered
-// again whenever a watcher (re)appears.
+// again whenever a watcher (re)appears.  From the moment the bus is joined
+// it follows whether a host would show the item (HostWatch.h), shown or
+// not, so that the backend can choose where the icon goes.
 //
-// libdbus-1 is loaded the first time an item is needed (DBusLib.h), so a
-// program docked in an XEmbed tray never maps it.  The connection joins the
+// libdbus-1 is loaded the first time the bus is asked (DBusLib.h), so a
+// program docked in a tray that passes it the pointer never maps it.  The connection joins the
 // program's one poll(): the loop asks for its descriptors and the deadline
 // of libdbus's own timeouts (there are none while idle: every call we make
 // is sent without waiting for its answer, except the bus's Hello and
@@ -14,6 +16,7 @@
 
 #include "platform/Platform.h"
 #include "platform/linux/Clock.h"
+#include "platform/linux/sni/HostPresence.h"
 
 #include <poll.h>
 
@@ -34,13 +37,16 @@ struct StatusItemEvents {
     std::function<void(Point, std::uint32_t command)> menu;
     // A vertical turn, as the host counts it (HostWheel.h reads it).
     std::function<void(std::int32_t delta)> scroll;
-    // The bus connection is gone (the bus itself ended): the item with it.
-    std::function<void()> lost;
+    // Presence() changed; NoBus when the bus itself ended, and the item
+    // with it.
+    std::function<void()> hostChanged;
 };
 
 class StatusItem {
 public:
     // Null with a reason where there is no libdbus-1 or no session bus.
+    // Asks at once whether a host would show an item: Presence() is
+    // Asking until the answer comes.
     static std::unique_ptr<StatusItem> Open(StatusItemEvents events, std::string& error);
     ~StatusItem();
     StatusItem(const StatusItem&) = delete;
@@ -53,6 +59,8 @@ public:
     // ready for the next Show.
     void Hide();
     bool Shown() const;
+    // Whether a host would show the item, as the bus last told.
+    HostPresence Presence() const;
     // The tooltip's title and the text under it; NewToolTip when they change.
     void SetTip(const std::string& title, const std::string& text);
     // The pictures IconPixmap offers: the icon drawn at each of its sizes.

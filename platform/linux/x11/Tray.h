@@ -36,9 +36,9 @@ public:
 
     // The owner of the tray selection, 0 for none.
     Window Owner() { return server_.SelectionOwner(); }
-    // Whether that owner is only a proxy that hands icons on as
-    // status-notifier items.
-    bool IsProxy(Window owner) { return server_.IsProxy(owner); }
+    // Who that owner is: a tray that passes the pointer on, or a host known
+    // to pass on less (TrayOwner.h).
+    TrayOwnerKind OwnerKind(Window owner) { return server_.OwnerKind(owner); }
 
     // Docks a fresh icon window in the tray that `owner` owns, telling
     // `target` of input with the icon's id; false for no owner.

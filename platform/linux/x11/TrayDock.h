@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/linux/x11/IconSlot.h"
+#include "platform/linux/x11/TrayOwner.h"
 
 #include <X11/Xlib.h>
 
@@ -21,9 +22,8 @@ class DockServer {
 public:
     // The owner of the tray selection, 0 for none.
     virtual Window SelectionOwner() = 0;
-    // Whether that owner is only a proxy that hands icons on as
-    // status-notifier items.
-    virtual bool IsProxy(Window owner) = 0;
+    // Who that owner is (TrayOwner.h).
+    virtual TrayOwnerKind OwnerKind(Window owner) = 0;
     // Whether the owner's tray runs down the screen (most run across it,
     // and many never say).
     virtual bool IsVerticalTray(Window owner) = 0;

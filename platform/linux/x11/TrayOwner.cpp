@@ -1,11 +1,12 @@
-// Telling a status-notifier proxy from a real XEmbed tray (see TrayOwner.h).
-// The owner's window is asked first what it is; KDE Plasma's proxy owns
-// the selection through a bare window that says nothing, and then the X
-// server is asked which process made it, through the X-Resource extension.
-// libXRes is loaded for that alone, so a program docked in an ordinary tray
-// never maps it.
+// Telling the tray's owner apart (see TrayOwner.h).  The owner's window is
+// asked first what it is; a host may own the selection through a bare
+// window that says nothing (KDE Plasma's proxy does), and then the X server
+// is asked which process made it, through the X-Resource extension.
+// libXRes is loaded for that alone, so a program docked in a tray whose
+// window names itself never maps it.
 #include "platform/linux/x11/TrayOwner.h"
 
+#include "platform/linux/x11/Connection.h"
 #include "platform/linux/x11/XErrors.h"
 
 #include <X11/Xatom.h>
@@ -41,7 +42,7 @@ TrayOwnerSelf ReadSelf(const Connection& x, Window w) {
     TrayOwnerSelf self;
     const Atoms& atoms = x.atoms();
     // Any type: a name may be STRING, COMPOUND_TEXT or UTF8_STRING, and the
-    // proxies' names are plain ASCII in each.
+    // hosts' names are plain ASCII in each.
     AddNames(self.names, x.ReadProperty(w, XA_WM_NAME, AnyPropertyType, 8, kMaxPropertyLongs).bytes);
     AddNames(self.names, x.ReadProperty(w, atoms.netWmName, atoms.utf8String, 8, kMaxPropertyLongs).bytes);
     AddNames(self.names, x.ReadProperty(w, XA_WM_CLASS, AnyPropertyType, 8, kMaxPropertyLongs).bytes);
@@ -118,22 +119,32 @@ long ServerPid(Display* d, Window w) {
 
 }  // namespace
 
-bool IsStatusNotifierProxyName(const std::string& names) {
+TrayOwnerKind TrayOwnerKindOfNames(const std::string& names) {
     std::string lower;
     for (char c : names)
         if (c != '-' && c != '_' && c != ' ') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("xembedsniproxy") != std::string::npos;
+    const struct {
+        const char* name;  // as written with no separator, in lower case
+        TrayOwnerKind kind;
+    } known[] = {
+        {"xembedsniproxy", TrayOwnerKind::SniProxy},
+        {"gnomeshell", TrayOwnerKind::GnomeShell},
+        {"lxqtpanel", TrayOwnerKind::LxqtPanel},
+    };
+    for (const auto& k : known)
+        if (lower.find(k.name) != std::string::npos) return k.kind;
+    return TrayOwnerKind::Tray;
 }
 
-bool IsStatusNotifierProxyOwner(const TrayOwnerSelf& self, const std::function<long()>& serverPid,
+TrayOwnerKind ClassifyTrayOwner(const TrayOwnerSelf& self, const std::function<long()>& serverPid,
                                 const std::function<std::string(long)>& processName) {
-    if (IsStatusNotifierProxyName(self.names)) return true;
-    if (self.pid > 0) return IsStatusNotifierProxyName(processName(self.pid));
-    // A window that says something of itself and names no proxy is a real
-    // tray's; only one that says nothing at all is looked up.
-    if (!self.names.empty()) return false;
+    if (const TrayOwnerKind named = TrayOwnerKindOfNames(self.names); named != TrayOwnerKind::Tray) return named;
+    if (self.pid > 0) return TrayOwnerKindOfNames(processName(self.pid));
+    // A window that says something of itself and names no known host is
+    // an ordinary tray's; only one that says nothing at all is looked up.
+    if (!self.names.empty()) return TrayOwnerKind::Tray;
     const long pid = serverPid();
-    return pid > 0 && IsStatusNotifierProxyName(processName(pid));
+    return pid > 0 ? TrayOwnerKindOfNames(processName(pid)) : TrayOwnerKind::Tray;
 }
 
 std::string ProcessName(long pid) {
@@ -151,15 +162,15 @@ std::string ProcessName(long pid) {
     return name;
 }
 
-bool IsStatusNotifierProxyWindow(const Connection& x, Window owner) {
-    if (!owner) return false;
+TrayOwnerKind ClassifyTrayOwnerWindow(const Connection& x, Window owner) {
+    if (!owner) return TrayOwnerKind::NoTray;
     Display* d = x.display();
     // The owner may go at any moment (a tray host ending); what it said
     // before going counts for nothing.
     ErrorTrap trap(d);
     const TrayOwnerSelf self = ReadSelf(x, owner);
-    if (trap.Failed()) return false;
-    return IsStatusNotifierProxyOwner(
+    if (trap.Failed()) return TrayOwnerKind::Tray;
+    return ClassifyTrayOwner(
         self, [&] { return ServerPid(d, owner); }, ProcessName);
 }
 

@@ -20,7 +20,7 @@ constexpr long kVerticalTray = 1;  // _NET_SYSTEM_TRAY_ORIENTATION
 
 Window XDockServer::SelectionOwner() { return XGetSelectionOwner(x_.display(), x_.atoms().traySelection); }
 
-bool XDockServer::IsProxy(Window owner) { return IsStatusNotifierProxyWindow(x_, owner); }
+TrayOwnerKind XDockServer::OwnerKind(Window owner) { return ClassifyTrayOwnerWindow(x_, owner); }
 
 bool XDockServer::IsVerticalTray(Window owner) {
     const PropertyValue orientation =

@@ -13,7 +13,7 @@ public:
     XDockServer(Connection& x, const char* iconName) : x_(x), iconName_(iconName) {}
 
     Window SelectionOwner() override;
-    bool IsProxy(Window owner) override;
+    TrayOwnerKind OwnerKind(Window owner) override;
     bool IsVerticalTray(Window owner) override;
     void FollowOwner(Window owner) override;
     Window MakeIconWindow(Window owner, const SlotHints& hints) override;

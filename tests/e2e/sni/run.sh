@@ -40,9 +40,11 @@ WLOG=""
 NLOG=""
 
 # The nameless tray under the proxy's name (so that /proc/PID/comm reads
-# it), and under another; and a libXRes.so.1 without its calls.
+# it), under GNOME Shell's and lxqt-panel's, and under another; and a
+# libXRes.so.1 without its calls.
 mkdir -p "$OUT/noxres"
 { cc -O1 -o "$OUT/xembedsniproxy" "$HERE/namelesstray.c" -lX11 && cp "$OUT/xembedsniproxy" "$OUT/fauxtray" &&
+    cp "$OUT/xembedsniproxy" "$OUT/gnome-shell" && cp "$OUT/xembedsniproxy" "$OUT/lxqt-panel" &&
     cc -shared -o "$OUT/noxres/libXRes.so.1" -x c /dev/null; } || { bad "build the nameless tray"; exit 1; }
 
 at_exit desktop_stop
@@ -51,10 +53,10 @@ desktop_start_bus || { bad "start a session bus"; exit 1; }
 unset WAYLAND_DISPLAY
 
 # --- the pieces a test moves
-start_watcher() { # a new watcher, recording into its own log
+start_watcher() { # start_watcher NAME [nohost]: a new watcher, recording into its own log
     WLOG="$OUT/watcher-$1.log"
     : >"$WLOG"
-    "${SNI[@]}" watcher "$WLOG" 2>>"$OUT/watcher-errors.log" &
+    "${SNI[@]}" watcher "$WLOG" ${2:+"$2"} 2>>"$OUT/watcher-errors.log" &
     WATCHER_PID=$!
     DESKTOP_PIDS+=($!)  # stopped with the desktop whatever happens
     desktop_wait 100 grep -q '^watcher' "$WLOG"
@@ -256,11 +258,16 @@ check "Exit chosen in the host's menu ends the program" ends
 check "and its item goes with it" desktop_wait 50 unregistered
 
 # --- a watcher that comes only after start-up
+nothing_shows() { grep -c 'no tray or status-notifier watcher to show the icon' "$OUT/wendrel.log"; }
 stop_watcher
+SAID=$(nothing_shows)
 check "with neither tray nor watcher the program starts" start_program
+said_more() { [[ "$(nothing_shows)" -gt "$SAID" ]]; }
+check "and says that nothing can show its icon" desktop_wait 100 said_more
 check "and runs on" kill -0 "$WENDREL_PID"
 start_watcher late
 check "a watcher that appears after start-up gets the item" desktop_wait 100 registered
+check "having said it once" test "$(nothing_shows)" = $((SAID + 1))
 "${SNI[@]}" context 300 300
 desktop_wait 30 menu_at 300 300
 read -r MX MY < <(menu_item Exit)
@@ -276,6 +283,7 @@ check "with a real XEmbed tray at start the icon docks" desktop_wait 100 icon_do
 sleep 1
 check "and no item is registered meanwhile" test "$(registrations)" = "$N_REG"
 check "a tray whose window names itself is judged without libXRes" eval '! maps libXRes'
+check "and without the session bus: libdbus is never loaded" eval '! maps libdbus'
 stop_program
 stop_tray
 
@@ -308,6 +316,54 @@ check "no item was made (libdbus never loaded) and none registered" no_item_made
 stop_program
 check "it got one dock request" test "$(dock_requests)" = 1
 stop_nameless
+
+# --- a watcher whose host has not registered yet shows no item: the item
+# waits for the host
+stop_watcher
+start_watcher nohost nohost
+start_program
+answered_no() { grep -q '^answered .* False' "$WLOG"; }
+check "the program asks a watcher with no host whether one is registered" desktop_wait 100 answered_no
+# Once the program has answered a call that came after that answer, it has
+# handled the answer.
+"${SNI[@]}" ping "$(awk '/^answered/ {print $2; exit}' "$WLOG")"
+check "and registers no item with it" unregistered
+"${SNI[@]}" host
+check "a host that registers later gets the item" desktop_wait 100 registered
+host_then_item() { awk '/^host/ && !h {h = NR} /^registered/ && !r {r = NR} END {exit !(h && r > h)}' "$WLOG"; }
+check "registered after the host, not before" host_then_item
+stop_program
+
+# --- GNOME Shell's tray and lxqt-panel's pass on less than the pointer: an
+# item where a host shows one; where none does, their tray still beats no
+# icon.  Stand-ins own the selection under those programs' names.
+stop_watcher
+check "a nameless tray built as gnome-shell owns the tray selection" start_nameless gnome-shell
+start_program
+check "with only GNOME Shell's tray and no watcher, the icon docks there" desktop_wait 100 docked_in_nameless
+start_watcher gnome
+check "a watcher that comes then gets the item" desktop_wait 100 registered
+check "and the icon leaves GNOME Shell's tray" desktop_wait 100 only_item
+stop_program
+stop_nameless
+check "a nameless tray built as lxqt-panel owns the tray selection" start_nameless lxqt-panel
+N_REG=$(registrations)
+start_program
+check "with lxqt-panel's tray and a watcher with a host, the item registers" desktop_wait 100 registered_again "$N_REG"
+check "and only the item shows" only_item
+stop_program
+check "lxqt-panel's tray got no dock request" test "$(dock_requests)" = 0
+stop_nameless
+
+# --- in a Wayland session no XEmbed tray sees the pointer over the
+# compositor's panel: trayer on Xwayland gives way to the item
+start_tray
+N_REG=$(registrations)
+WAYLAND_DISPLAY=wendrel-test-none start_program
+check "in a Wayland session with trayer and a watcher, the icon is an item" desktop_wait 100 registered_again "$N_REG"
+check "and only an item" only_item
+stop_program
+stop_tray
 
 # --- where X cannot see the pointer (XWayland), a scroll uses the host's
 # last point, or else the panel's corner
@@ -343,9 +399,10 @@ check "with the session bus gone the program runs on without spinning" \
 start_tray
 check "and a tray that comes then gets the icon" desktop_wait 100 icon_docked
 stop_program
-# What the program says of the lost bus, once, and in a Wayland session
-# where its hot keys reach.
-grep -v -e 'no status-notifier item' -e 'a Wayland session: ' "$OUT/wendrel.log" >"$OUT/unexpected.log"
+# What the program says of the lost bus, once, of a desktop where nothing
+# shows its icon, and in a Wayland session where its hot keys reach.
+grep -v -e 'no status-notifier item' -e 'a Wayland session: ' -e 'no tray or status-notifier watcher to show' \
+    "$OUT/wendrel.log" >"$OUT/unexpected.log"
 
 check "the program said nothing unexpected" test ! -s "$OUT/unexpected.log"
 [[ -s "$OUT/unexpected.log" ]] && sed 's/^/      /' "$OUT/unexpected.log"

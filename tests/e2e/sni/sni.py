@@ -2,10 +2,21 @@
 """The D-Bus side of the status-notifier tests: a small watcher, and a host's
 calls on the item it knows of.
 
-  sni.py watcher LOG        own org.kde.StatusNotifierWatcher until killed;
+  sni.py watcher LOG [nohost]
+                            own org.kde.StatusNotifierWatcher until killed;
                             every registration and every item that goes is
                             a line in LOG ("registered NAME SECONDS" /
-                            "gone NAME SECONDS", seconds since the epoch)
+                            "gone NAME SECONDS", seconds since the epoch),
+                            so is every answer to a Get of
+                            IsStatusNotifierHostRegistered, once it has gone
+                            to the bus ("answered SENDER VALUE"), and every
+                            host that registers ("host NAME SECONDS"); with
+                            nohost no host is registered until one does
+  sni.py host               registers a host with the watcher
+  sni.py ping NAME          a call on NAME's /StatusNotifierItem, answered
+                            whether or not it shows: once it returns, NAME
+                            has handled every message that reached it
+                            before
   sni.py items              the registered items, one a line
   sni.py props              checks the item's properties (exit 1 if wrong)
   sni.py activate X Y | context X Y | scroll DELTA [ORIENTATION]
@@ -46,7 +57,7 @@ MENU = "com.canonical.dbusmenu"
 PROPS = "org.freedesktop.DBus.Properties"
 
 
-def run_watcher(log_path):
+def run_watcher(log_path, hosts_needed=False):
     from dbus.mainloop.glib import DBusGMainLoop
     from gi.repository import GLib
 
@@ -58,6 +69,10 @@ def run_watcher(log_path):
         def __init__(self):
             super().__init__(bus, "/StatusNotifierWatcher")
             self.items = {}  # service string -> owning bus name
+            self.hosts = set()
+
+        def host_registered(self):
+            return bool(self.hosts) or not hosts_needed
 
         @dbus.service.method(WATCHER, in_signature="s", out_signature="", sender_keyword="sender")
         def RegisterStatusNotifierItem(self, service, sender=None):
@@ -68,6 +83,12 @@ def run_watcher(log_path):
 
         @dbus.service.method(WATCHER, in_signature="s", out_signature="")
         def RegisterStatusNotifierHost(self, service):
+            self.hosts.add(str(service))
+            log.write("host %s %.3f\n" % (service, time.time()))
+            self.StatusNotifierHostRegistered()
+
+        @dbus.service.signal(WATCHER, signature="")
+        def StatusNotifierHostRegistered(self):
             pass
 
         @dbus.service.signal(WATCHER, signature="s")
@@ -78,15 +99,20 @@ def run_watcher(log_path):
         def StatusNotifierItemUnregistered(self, service):
             pass
 
-        @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
-        def Get(self, interface, prop):
-            return self.GetAll(interface)[prop]
+        @dbus.service.method(PROPS, in_signature="ss", out_signature="v", sender_keyword="sender",
+                             async_callbacks=("reply", "error"))
+        def Get(self, interface, prop, sender=None, reply=None, error=None):
+            value = self.GetAll(interface)[prop]
+            reply(value)
+            if prop == "IsStatusNotifierHostRegistered":
+                bus.flush()  # on its way before the log says so
+                log.write("answered %s %s\n" % (sender, bool(value)))
 
         @dbus.service.method(PROPS, in_signature="s", out_signature="a{sv}")
         def GetAll(self, interface):
             return {
                 "RegisteredStatusNotifierItems": dbus.Array(list(self.items), signature="s"),
-                "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+                "IsStatusNotifierHostRegistered": dbus.Boolean(self.host_registered()),
                 "ProtocolVersion": dbus.Int32(0),
             }
 
@@ -335,7 +361,7 @@ def main():
         sys.exit(__doc__)
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "watcher":
-        return run_watcher(args[0])
+        return run_watcher(args[0], args[1:] == ["nohost"])
     if cmd == "secondary":
         return secondary(int(args[0]), int(args[1]))
     if cmd == "iconnews":
@@ -351,6 +377,11 @@ def main():
     elif cmd == "scroll":
         item_object(bus).Scroll(dbus.Int32(int(args[0])), args[1] if len(args) > 1 else "vertical",
                                 dbus_interface=ITEM)
+    elif cmd == "host":
+        w = bus.get_object(WATCHER, "/StatusNotifierWatcher")
+        w.RegisterStatusNotifierHost("org.kde.StatusNotifierHost-test", dbus_interface=WATCHER)
+    elif cmd == "ping":
+        bus.get_object(args[0], "/StatusNotifierItem").Get(ITEM, "Id", dbus_interface=PROPS)
     elif cmd == "tip":
         print(tip_text(item_object(bus)))
     elif cmd == "layout":

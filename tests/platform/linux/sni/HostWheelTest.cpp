@@ -98,7 +98,8 @@ TEST(HostWheel, CallsFasterThanAWheelAreHeldToAWheelsPace) {
     std::uint64_t at = 1000;
     // 50 calls over 49 ms: the head start, then a wheel's pace.
     const std::int32_t burst = Total(wheel, {Times(50, -1), 1}, at);
-    EXPECT_EQ(burst, HostWheel::kHeadStartNotches * 120 + 49 * 120 / static_cast<std::int32_t>(HostWheel::kFastestNotchMs));
+    EXPECT_EQ(burst,
+              HostWheel::kHeadStartNotches * 120 + 49 * 120 / static_cast<std::int32_t>(HostWheel::kFastestNotchMs));
     at += 10'000;
     EXPECT_EQ(Total(wheel, {Times(3, -1), 1}, at), 360);
 }

@@ -24,7 +24,7 @@ public:
     Window nextIcon = 0x1001;
 
     Window SelectionOwner() override { return kTray; }
-    bool IsProxy(Window) override { return false; }
+    TrayOwnerKind OwnerKind(Window) override { return TrayOwnerKind::Tray; }
     bool IsVerticalTray(Window) override { return false; }
     void FollowOwner(Window owner) override { Ask("follow", owner); }
     Window MakeIconWindow(Window owner, const SlotHints& hints) override {
