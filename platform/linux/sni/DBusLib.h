@@ -77,10 +77,7 @@ namespace wendrel::plat::sni {
     X(dbus_message_iter_append_fixed_array)   \
     X(dbus_bus_get_unique_name)               \
     X(dbus_connection_flush)                  \
-    X(dbus_message_get_reply_serial)          \
-    X(dbus_message_get_error_name)            \
-    X(dbus_message_get_path)                  \
-    X(dbus_message_get_sender)
+    X(dbus_message_get_path)
 
 struct DBusCalls {
 #define WENDREL_DBUS_FIELD(name) decltype(&::name) name = nullptr;
