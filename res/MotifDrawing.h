@@ -77,9 +77,11 @@ inline Colour over(Colour dst, double r, double g, double b, double a) {
 }
 
 // The motif at a point of the 16-unit grid, one sample: the colour and
-// whether it is covered.  `ow` is the outline width in grid units.  Muted,
-// a red cross stands where the sound waves were.
-inline Colour motifSample(V2 p, double ow, bool muted = false) {
+// whether it is covered.  `ow` is the outline width in grid units.  `waves`
+// sound waves are drawn, the inner first (0, 1 or 2: the loudspeaker at a
+// low level has fewer).  Muted, a red cross stands where the sound waves
+// were, whatever the level.
+inline Colour motifSample(V2 p, double ow, bool muted = false, int waves = 2) {
     Colour c;
     const auto layer = [&](double d, Rgb line, Rgb fill) {
         if (d < ow / 2) c = over(c, line.r, line.g, line.b, 1.0);
@@ -123,10 +125,11 @@ inline Colour motifSample(V2 p, double ow, bool muted = false) {
         layer(d - ow / 2, outlineColour, Rgb{220, 32, 32});
         return c;
     }
-    // Sound waves.
+    // Sound waves, the inner first.
     const Rgb wave{96, 112, 244};
-    for (double r : {3.4, 6.2}) {
-        const double d = sdArc(p, V2{8.6, 8.0}, r, 0.78, 1.15);
+    constexpr double kWaveRadii[] = {3.4, 6.2};
+    for (int i = 0; i < waves && i < int(std::size(kWaveRadii)); ++i) {
+        const double d = sdArc(p, V2{8.6, 8.0}, kWaveRadii[i], 0.78, 1.15);
         if (d < 0) c = over(c, wave.r, wave.g, wave.b, 1.0);
     }
     return c;
@@ -138,8 +141,9 @@ inline Colour motifSample(V2 p, double ow, bool muted = false) {
 // samples a pixel: the shipped icons take 8 x 8 up to 64 px.  4 x 4 smooth
 // an edge well enough for a tray and cost a quarter of the time, which the
 // program spends while it starts: the item's six sizes take about 70 ms at
-// 8 x 8 on a slow machine.  Muted: the cross in place of the waves.
-inline std::vector<Rgba> renderMotif(int n, int ss = 0, bool muted = false) {
+// 8 x 8 on a slow machine.  `waves` as for motifSample; muted: the cross in
+// place of the waves.
+inline std::vector<Rgba> renderMotif(int n, int ss = 0, bool muted = false, int waves = 2) {
     if (ss <= 0) ss = n <= 64 ? 8 : 4;
     const double unit = 16.0 / n;
     const double ow = std::max(1.0, n / 22.0) * unit;
@@ -150,7 +154,7 @@ inline std::vector<Rgba> renderMotif(int n, int ss = 0, bool muted = false) {
             for (int sy = 0; sy < ss; ++sy)
                 for (int sx = 0; sx < ss; ++sx) {
                     const V2 p{(x + (sx + 0.5) / ss) * unit, (y + (sy + 0.5) / ss) * unit};
-                    const Colour c = motifSample(p, ow, muted);
+                    const Colour c = motifSample(p, ow, muted, waves);
                     r += c.r, g += c.g, b += c.b, a += c.a;
                 }
             Rgba& o = out[std::size_t(y) * std::size_t(n) + std::size_t(x)];
