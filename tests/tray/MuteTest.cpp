@@ -18,12 +18,6 @@ using plat::Point;
 
 class Mute : public TrayScenario {
 protected:
-    const sim::SimTrayIcon& Icon() const { return sim.TrayIcons().at(0); }
-    // The icon shows that look's picture: its source, and the 16 px picture
-    // a one-picture shell takes.
-    bool Shows(TrayLook look) const {
-        return Icon().icon.source == TrayPicture(look) && Icon().icon.argb == TrayPicture(look)->Pixels(16);
-    }
     // A press of the middle button at p, and its release `after` ms later
     // where the pointer is by then.
     void ClickMiddle(std::uint64_t t, Point p, std::uint64_t after, Point releasedAt) {

@@ -15,10 +15,6 @@ namespace {
 
 class TrayBand : public TrayScenario {
 protected:
-    const sim::SimTrayIcon& Icon() const { return sim.TrayIcons().at(0); }
-    bool Shows(TrayLook look) const {
-        return Icon().icon.source == TrayPicture(look) && Icon().icon.argb == TrayPicture(look)->Pixels(16);
-    }
     // The percentage the host's tip tells ("46 %").
     std::uint32_t TipPercent() const {
         const std::string& text = Icon().hostTip.text;
