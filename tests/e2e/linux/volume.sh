@@ -236,8 +236,11 @@ check "at 60 % the icon shows both waves" desktop_wait 50 waves_are 1 1
 icon_picture "$OUT/icon-60.png"
 W=$(word_of wendrel_null)
 xdotool key alt+KP_Subtract
-volume_is wendrel_null "$(pulse_pair $((W - 1310)) $((W - 1310)))"
-check "a step inside the band (58 %) leaves the icon's pixels as they were" icon_same_as "$OUT/icon-60.png"
+# Once the step has reached the sink and the bar shows it, the icon has
+# had every reason to change.
+check "a step inside the band (58 %) reaches the sink" volume_is wendrel_null "$(pulse_pair $((W - 1310)) $((W - 1310)))"
+check "... and the bar shows it" shows_level "$(both $((W - 1310)))" stepped-in-band
+check "... and leaves the icon's pixels as they were" icon_same_as "$OUT/icon-60.png"
 pactl set-sink-volume wendrel_null 49%
 check "at 49 % the outer wave goes" desktop_wait 50 waves_are 1 0
 pactl set-sink-volume wendrel_null 50%
