@@ -7,6 +7,7 @@
 #include <string>
 
 #include "indicator/RLed.h"
+#include "tray/TrayLook.h"
 #include "ui/AppEvents.h"
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
@@ -68,11 +69,13 @@ public:
     bool DeviceHasMute() const { return device_.hasMute; }
     bool DeviceMuted() const { return device_.hasMute && device_.muted; }
     // Shows the switch on the bar, and the level and the switch in the
-    // tip; the bar's position must be shown first, as the tip reads it.
+    // tip and in the icon's picture; the bar's position must be shown
+    // first, as both read it.
     void ShowMuteAndTip();
-    // Shows the switch in the icon's picture: the muted picture while the
-    // device is muted, sent to the tray only when the switch flips.
-    void ShowMuteInIcon();
+    // Shows the level's band and the switch in the icon's picture (see
+    // tray/TrayLook.h), for the tip's percentage: sent to the tray only
+    // when the band or the switch changes, never for a step inside a band.
+    void ShowLookInIcon(std::uint32_t percent);
     // A tray host's scroll: its notches move a level in memory, read from
     // the device once at the burst's first notch, and one commit a little
     // later writes it once and shows it once.  A host may call far faster
@@ -116,7 +119,7 @@ private:
     std::uint32_t tipPercent_ = 0;
     bool tipMuted_ = false;
     plat::TrayTip tip_;
-    bool iconMuted_ = false;  // the icon shows the muted picture
+    TrayLook iconLook_ = TrayLook::TwoWaves;  // the icon's picture: at first the one stored with the form
 };
 
 // State shared by the handlers, kept at unit level.

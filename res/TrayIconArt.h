@@ -1,8 +1,9 @@
 // The tray icon's 16 px pixel art, drawn pixel by pixel because a smooth
-// drawing turns to mush at 16 pixels: the loudspeaker with its sound waves,
-// and the same loudspeaker muted, the waves replaced by a red cross.  The
-// drawing program writes the first as trayicon.bmp; the program draws the
-// muted one from here at run time.  Only standard headers, so the drawing
+// drawing turns to mush at 16 pixels: the loudspeaker with its two sound
+// waves, the same loudspeaker with the inner wave alone and with none (a
+// lower level, and silence), and muted, the waves replaced by a red cross.
+// The drawing program writes the first as trayicon.bmp; the program draws
+// the others from here at run time.  Only standard headers, so the drawing
 // program still builds on its own.
 #pragma once
 
@@ -32,6 +33,46 @@ inline constexpr const char* kSpeaker[kSize] = {
     "....KddK.....W..",  //
     ".....KdK....W...",  //
     "......KK...W....",  //
+    ".......K........",  //
+    "................",  //
+};
+
+// The inner wave alone: the outer one's pixels are clear.
+inline constexpr const char* kOneWaveSpeaker[kSize] = {
+    "................",  //
+    ".......K........",  //
+    "......KK........",  //
+    ".....KLK........",  //
+    "....KLLK........",  //
+    "KKKKLLLK.W......",  //
+    "KHHKLLCK..W.....",  //
+    "KMMKLCCK..W.....",  //
+    "KMMKCCCK..W.....",  //
+    "KmmKCCdK..W.....",  //
+    "KKKKCddK.W......",  //
+    "....KddK........",  //
+    ".....KdK........",  //
+    "......KK........",  //
+    ".......K........",  //
+    "................",  //
+};
+
+// No wave at all: the loudspeaker alone, without the muted one's cross.
+inline constexpr const char* kSilentSpeaker[kSize] = {
+    "................",  //
+    ".......K........",  //
+    "......KK........",  //
+    ".....KLK........",  //
+    "....KLLK........",  //
+    "KKKKLLLK........",  //
+    "KHHKLLCK........",  //
+    "KMMKLCCK........",  //
+    "KMMKCCCK........",  //
+    "KmmKCCdK........",  //
+    "KKKKCddK........",  //
+    "....KddK........",  //
+    ".....KdK........",  //
+    "......KK........",  //
     ".......K........",  //
     "................",  //
 };

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace wendrel {
@@ -23,27 +24,40 @@ std::uint32_t Argb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t 
            static_cast<std::uint32_t>(g) << 8 | b;
 }
 
-// The muted pixel art, from its rows: only the normal one is shipped as a
+// A look's pixel art, from its rows: only the two-wave one is shipped as a
 // bitmap, which the Windows resources carry too.
-std::vector<std::uint32_t> MutedPixelArt() {
+std::vector<std::uint32_t> PixelArt(const char* const (&rows)[trayart::kSize]) {
     std::vector<std::uint32_t> argb(static_cast<std::size_t>(kPixelArtSize * kPixelArtSize), 0);
     for (int y = 0; y < kPixelArtSize; ++y)
         for (int x = 0; x < kPixelArtSize; ++x) {
             skin::Rgb c;
-            if (trayart::ColourOf(trayart::kMutedSpeaker[y][x], c))
+            if (trayart::ColourOf(rows[y][x], c))
                 argb[static_cast<std::size_t>(y * kPixelArtSize + x)] = Argb(255, c.r, c.g, c.b);
         }
     return argb;
 }
 
+int WavesOf(TrayLook look) {
+    switch (look) {
+    case TrayLook::NoWave: return 0;
+    case TrayLook::OneWave: return 1;
+    default: return 2;
+    }
+}
+
 class TrayPictureSource final : public plat::PictureSource {
 public:
-    explicit TrayPictureSource(bool muted) : muted_(muted) {}
+    explicit TrayPictureSource(TrayLook look) : look_(look) {}
 
 protected:
     std::vector<std::uint32_t> Draw(std::int32_t size) const override {
         if (size == kPixelArtSize) {
-            if (muted_) return MutedPixelArt();
+            switch (look_) {
+            case TrayLook::NoWave: return PixelArt(trayart::kSilentSpeaker);
+            case TrayLook::OneWave: return PixelArt(trayart::kOneWaveSpeaker);
+            case TrayLook::Muted: return PixelArt(trayart::kMutedSpeaker);
+            case TrayLook::TwoWaves: break;
+            }
             try {
                 return ui::KeyedToArgb(ui::DecodeBmp(wendrel_trayicon_bmp, wendrel_trayicon_bmp_size), kMagenta);
             } catch (const ui::ImageError&) {
@@ -51,23 +65,28 @@ protected:
             }
         }
         // 4 x 4 samples a pixel: a quarter of the shipped icons' time, and
-        // the item draws six sizes while the program starts.
-        const std::vector<motif::Rgba> drawn = motif::renderMotif(size, 4, muted_);
+        // the item draws six sizes of a look the first time a host asks.
+        const std::vector<motif::Rgba> drawn = motif::renderMotif(size, 4, look_ == TrayLook::Muted, WavesOf(look_));
         std::vector<std::uint32_t> argb(drawn.size());
         for (std::size_t i = 0; i < drawn.size(); ++i) argb[i] = Argb(drawn[i].a, drawn[i].r, drawn[i].g, drawn[i].b);
         return argb;
     }
 
 private:
-    bool muted_;
+    TrayLook look_;
 };
 
 }  // namespace
 
-std::shared_ptr<const plat::PictureSource> TrayPicture(bool muted) {
-    static const std::shared_ptr<const plat::PictureSource> normal = std::make_shared<const TrayPictureSource>(false);
-    static const std::shared_ptr<const plat::PictureSource> mutedLook = std::make_shared<const TrayPictureSource>(true);
-    return muted ? mutedLook : normal;
+std::shared_ptr<const plat::PictureSource> TrayPicture(TrayLook look) {
+    static const std::shared_ptr<const plat::PictureSource> looks[] = {
+        std::make_shared<const TrayPictureSource>(TrayLook::NoWave),
+        std::make_shared<const TrayPictureSource>(TrayLook::OneWave),
+        std::make_shared<const TrayPictureSource>(TrayLook::TwoWaves),
+        std::make_shared<const TrayPictureSource>(TrayLook::Muted),
+    };
+    const auto index = static_cast<std::size_t>(look);
+    return looks[index < std::size(looks) ? index : static_cast<std::size_t>(TrayLook::TwoWaves)];
 }
 
 }  // namespace wendrel

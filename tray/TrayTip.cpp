@@ -22,12 +22,13 @@ void LevelTip(std::uint32_t percent, bool muted, plat::TrayTip& out) {
 
 void TWendrelForm::ShowMuteAndTip() {
     RLed1->SetMuted(DeviceMuted());
-    ShowMuteInIcon();
     // Up to 100 % the bar's own percentage, so that the tip and the bar
     // agree; above it the device's, which the word cannot hold.
     const std::uint32_t barPercent = static_cast<std::uint32_t>(RLed1->Percent());
     const bool above = device_.aboveFull && RLed1->Position() == RLed1->MaxValue() && device_.percent > barPercent;
     const std::uint32_t percent = above ? device_.percent : barPercent;
+    // The picture's band from the same percentage: the two always agree.
+    ShowLookInIcon(percent);
     // The same tip again (our own write's echo, a read at hover) is not
     // even built.
     if (tipShown_ && tipPercent_ == percent && tipMuted_ == DeviceMuted()) return;

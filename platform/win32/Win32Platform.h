@@ -135,6 +135,11 @@ public:
         const auto it = trays_.find({ToHwnd(window), id});
         return it == trays_.end() ? 0 : it->second.size;
     }
+    // The icon the shell was last handed for it, null for none.
+    HICON TrayIconHandle(Handle window, std::uint32_t id) const {
+        const auto it = trays_.find({ToHwnd(window), id});
+        return it == trays_.end() ? nullptr : it->second.icon.get();
+    }
 
 private:
     // The folder that holds the running executable, with a trailing separator.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/ProgramFixture.h"
+#include "tray/TrayPicture.h"
 
 namespace wendrel {
 namespace {
@@ -36,12 +37,15 @@ TEST_F(Startup, EffectsComeInTheirOrder) {
     EXPECT_EQ(sim.effects, expected);
 }
 
-TEST_F(Startup, TheApplicationsIconIsTheTrayIconsPictureAtEverySize) {
+// The loudspeaker with both its waves, whatever the level: the tray icon's
+// picture tells the level, the application's names the program.
+TEST_F(Startup, TheApplicationsIconIsTheTrayIconsFullPictureAtEverySize) {
     Start();
     const plat::IconImage& icon = sim.ApplicationIcon();
     EXPECT_EQ(icon.resourceName, "MAINICON");
     ASSERT_NE(icon.source, nullptr);
-    EXPECT_EQ(icon.source, WendrelForm->TrayIcon->Icon.Image().source);
+    EXPECT_EQ(icon.source, TrayPicture(TrayLook::TwoWaves));
+    EXPECT_NE(WendrelForm->TrayIcon->Icon.Image().source, icon.source);  // at 0 %
 }
 
 TEST_F(Startup, AfterTheHideOnlyTheTrayIconRemains) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/ProgramFixture.h"
+#include "tray/TrayPicture.h"
 
 namespace wendrel::testing {
 
@@ -21,6 +22,12 @@ protected:
     static constexpr std::uint64_t kSettled = 1000;
     static constexpr std::uint32_t kStep = 1310;
 
+    const sim::SimTrayIcon& Icon() const { return sim.TrayIcons().at(0); }
+    // The icon shows that look's picture: its source, and the 16 px picture
+    // a one-picture shell takes.
+    bool Shows(TrayLook look) const {
+        return Icon().icon.source == TrayPicture(look) && Icon().icon.argb == TrayPicture(look)->Pixels(16);
+    }
     bool LevelWindowShown() const {
         const sim::SimWindow* w = sim.Window(Form());
         return w != nullptr && w->visible;

@@ -1,5 +1,6 @@
 // wendrel-snapshot run as a user runs it: the PNG it writes, read back and
-// compared with the level window's rules, and its refusals of bad input.
+// compared with the level window's rules or the tray icon's, and its
+// refusals of bad input.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 
 #include "indicator/LevelWindowRules.h"
 #include "res/Resources.h"
+#include "support/WavePixels.h"
 #include "tools/snapshot/Snapshot.h"
 #include "ui/Graphics.h"
 
@@ -191,6 +193,53 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SnapshotGolden,
                                            GoldenCase{"0", 0, true}, GoldenCase{"0x80008000", 16, true},
                                            GoldenCase{"0xFFFFFFFF", 33, true}));
 
+// The tray icon as the program shows it for the level and the switch: the
+// waves of the tip's band, or the muted cross, at the size asked, with its
+// own alpha.
+TEST_F(SnapshotTool, TheIconShowsTheLevelsBandAtTheSizeAsked) {
+    const struct {
+        const char* volume;
+        bool muted;
+        bool inner, outer;
+    } cases[] = {
+        // 0 %, 1 % (328 of 65535), 49 % (32439), 50 % (32440), 100 %.
+        {"0", false, false, false},
+        {"0x01480148", false, true, false},
+        {"0x7EB77EB7", false, true, false},
+        {"0x7EB87EB8", false, true, true},
+        {"0xFFFFFFFF", false, true, true},
+        // Muted at any level: no wave, the cross.
+        {"0xFFFFFFFF", true, false, false},
+        {"0x7EB87EB8", true, false, false},
+    };
+    for (const auto& c : cases)
+        for (const int side : {16, 22, 46}) {
+            SCOPED_TRACE(::testing::Message() << c.volume << (c.muted ? " muted" : "") << " at " << side);
+            std::vector<std::string> args{"--volume", c.volume, "--icon", std::to_string(side), "icon.png"};
+            if (c.muted) args.insert(args.begin(), "--muted");
+            ASSERT_EQ(Run(args), 0) << stderr_;
+            const Png png = Read("icon.png");
+            ASSERT_EQ(png.width, side);
+            ASSERT_EQ(png.height, side);
+            std::vector<std::uint32_t> argb;
+            std::size_t clear = 0, red = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const std::uint8_t* p = png.At(x, y);
+                    argb.push_back(std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 |
+                                   p[2]);
+                    clear += p[3] == 0;
+                    red += p[3] >= 128 && p[0] > 160 && p[1] < 80 && p[2] < 80;
+                }
+            const WavePixels waves = CountWaves(argb, side);
+            EXPECT_EQ(waves.inner > 0, c.inner) << waves.inner;
+            EXPECT_EQ(waves.outer > 0, c.outer) << waves.outer;
+            EXPECT_EQ(red > 0, c.muted) << red;
+            EXPECT_GT(clear, static_cast<std::size_t>(side * side / 4));  // a tray's own colour shows around it
+            fs::remove(work_ / "icon.png");
+        }
+}
+
 // A bad command line: a message, a non-zero exit, and nothing written.
 TEST_F(SnapshotTool, BadArgumentsWriteNothing) {
     const std::vector<std::vector<std::string>> cases = {
@@ -215,6 +264,12 @@ TEST_F(SnapshotTool, BadArgumentsWriteNothing) {
         {"--volume", "0", "--scale", "1.", "out.png"},
         {"--volume", "0", "--scale", "150%", "out.png"},
         {"--volume", "0", "--scale", "", "out.png"},
+        {"--volume", "0", "--icon", "0", "out.png"},
+        {"--volume", "0", "--icon", "257", "out.png"},
+        {"--volume", "0", "--icon", "0x10", "out.png"},
+        {"--volume", "0", "--icon", "16px", "out.png"},
+        {"--volume", "0", "--icon"},
+        {"--volume", "0", "--icon", "16", "--scale", "2", "out.png"},
     };
     for (const auto& args : cases) {
         std::string line;

@@ -18,12 +18,6 @@ using plat::Point;
 
 class Mute : public TrayScenario {
 protected:
-    const sim::SimTrayIcon& Icon() const { return sim.TrayIcons().at(0); }
-    // The icon shows the muted (or the normal) picture: its source, and the
-    // 16 px picture a one-picture shell takes.
-    bool Shows(bool muted) const {
-        return Icon().icon.source == TrayPicture(muted) && Icon().icon.argb == TrayPicture(muted)->Pixels(16);
-    }
     // A press of the middle button at p, and its release `after` ms later
     // where the pointer is by then.
     void ClickMiddle(std::uint64_t t, Point p, std::uint64_t after, Point releasedAt) {
@@ -184,7 +178,7 @@ TEST_P(StepWhileMuted, UpUnmutesThenStepsDownKeepsTheMute) {
     EXPECT_EQ(sim.deviceVolume, Both(stepped));
     EXPECT_EQ(sim.deviceMuted, !c.up);
     EXPECT_EQ(sim.muteWrites, c.up ? std::vector<bool>{false} : std::vector<bool>{});
-    EXPECT_TRUE(Shows(!c.up));
+    EXPECT_TRUE(Shows(c.up ? TrayLook::OneWave : TrayLook::Muted));  // at 42 % or 38 %
     if (c.up) {
         const auto& e = sim.effects;
         EXPECT_LT(std::find(e.begin(), e.end(), "mute write off"), std::find(e.begin(), e.end(), "volume write"));
@@ -239,41 +233,48 @@ struct TipCase {
     bool muted;
     const char* line;
     const char* text;  // under the host's title, "Wendrel"
+    TrayLook look;     // the picture's band, or the cross
 };
 void PrintTo(const TipCase& c, std::ostream* os) { *os << c.line; }
 
 class MuteTip : public Mute, public ::testing::WithParamInterface<TipCase> {};
 
 // A level and a switch set elsewhere reach the tip; the picture is sent
-// again only for the switch.
+// again only for the switch or another band, and agrees with the tip.
 TEST_P(MuteTip, FollowsTheLevelAndTheSwitchSetElsewhere) {
     const TipCase& c = GetParam();
-    StartAndSettle(Both(13 * kStep));
+    StartAndSettle(Both(13 * kStep));  // 26 %: one wave
+    const int before = Icon().pictureChanges;
     sim.SetVolumeFromOutside(c.word, c.aboveFull, c.devicePercent);
     sim.SetMuteFromOutside(c.muted);
     RunUntil(kSettled + 10);
     EXPECT_EQ(Icon().tip, c.line);
     EXPECT_EQ(Icon().hostTip, (plat::TrayTip{c.line, "Wendrel", c.text}));
     EXPECT_LE(Icon().tip.size(), 63u);
-    EXPECT_EQ(Icon().pictureChanges, c.muted ? 1 : 0);
+    EXPECT_TRUE(Shows(c.look));
+    EXPECT_EQ(Icon().pictureChanges - before, c.look == TrayLook::OneWave ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, MuteTip,
     ::testing::Values(
-        TipCase{0, false, 0, false, "Wendrel: 0 %. Double-click for menu.", "0 %"},
-        TipCase{0, false, 0, true, "Wendrel: muted (0 %). Double-click for menu.", "Muted (0 %)"},
-        TipCase{Both(30146), false, 0, false, "Wendrel: 46 %. Double-click for menu.", "46 %"},
-        TipCase{Both(30146), false, 0, true, "Wendrel: muted (46 %). Double-click for menu.", "Muted (46 %)"},
-        TipCase{Both(65535), false, 100, false, "Wendrel: 100 %. Double-click for menu.", "100 %"},
-        TipCase{Both(65535), false, 100, true, "Wendrel: muted (100 %). Double-click for menu.", "Muted (100 %)"},
-        TipCase{Both(65535), true, 120, false, "Wendrel: 120 %. Double-click for menu.", "120 %"},
-        TipCase{Both(65535), true, 120, true, "Wendrel: muted (120 %). Double-click for menu.", "Muted (120 %)"},
+        TipCase{0, false, 0, false, "Wendrel: 0 %. Double-click for menu.", "0 %", TrayLook::NoWave},
+        TipCase{0, false, 0, true, "Wendrel: muted (0 %). Double-click for menu.", "Muted (0 %)", TrayLook::Muted},
+        TipCase{Both(30146), false, 0, false, "Wendrel: 46 %. Double-click for menu.", "46 %", TrayLook::OneWave},
+        TipCase{Both(30146), false, 0, true, "Wendrel: muted (46 %). Double-click for menu.", "Muted (46 %)",
+                TrayLook::Muted},
+        TipCase{Both(65535), false, 100, false, "Wendrel: 100 %. Double-click for menu.", "100 %", TrayLook::TwoWaves},
+        TipCase{Both(65535), false, 100, true, "Wendrel: muted (100 %). Double-click for menu.", "Muted (100 %)",
+                TrayLook::Muted},
+        TipCase{Both(65535), true, 120, false, "Wendrel: 120 %. Double-click for menu.", "120 %", TrayLook::TwoWaves},
+        TipCase{Both(65535), true, 120, true, "Wendrel: muted (120 %). Double-click for menu.", "Muted (120 %)",
+                TrayLook::Muted},
         // Only the left channel above 100 %: the bar's channel is at 50 %.
-        TipCase{0xFFFFu | (32768u << 16), true, 50, false, "Wendrel: 50 %. Double-click for menu.", "50 %"},
+        TipCase{0xFFFFu | (32768u << 16), true, 50, false, "Wendrel: 50 %. Double-click for menu.", "50 %",
+                TrayLook::TwoWaves},
         // The sound server's highest level: 50 characters.
         TipCase{Both(65535), true, 3276800, true, "Wendrel: muted (3276800 %). Double-click for menu.",
-                "Muted (3276800 %)"}));
+                "Muted (3276800 %)", TrayLook::Muted}));
 
 // A step changes the tip, never the picture; a step that changes nothing
 // changes no tip either.
@@ -290,13 +291,14 @@ TEST_F(Mute, StepsChangeOnlyTheTip) {
 // ----------------------------------------------------------- the picture
 
 // The picture follows the switch, wherever it is turned, and is sent once a
-// flip: never for a step, nor for the switch read again unchanged.
+// flip: never for a step, nor for the switch read again unchanged.  Muted,
+// a level set meanwhile in another band shows when the switch goes off.
 TEST_F(Mute, ThePictureChangesOnceAFlipAndNeverForAStep) {
-    StartAndSettle(Both(20 * kStep));
-    EXPECT_TRUE(Shows(false));
+    StartAndSettle(Both(40 * kStep));  // 80 %: the stored picture, none sent
+    EXPECT_TRUE(Shows(TrayLook::TwoWaves));
     sim.SetMuteFromOutside(true);
     RunUntil(kSettled + 10);
-    EXPECT_TRUE(Shows(true));
+    EXPECT_TRUE(Shows(TrayLook::Muted));
     EXPECT_EQ(Icon().pictureChanges, 1);
 
     const int tips = Icon().tipChanges;
@@ -306,16 +308,16 @@ TEST_F(Mute, ThePictureChangesOnceAFlipAndNeverForAStep) {
     RunUntil(kSettled + 100);
     EXPECT_GT(Icon().tipChanges, tips);
     EXPECT_EQ(Icon().pictureChanges, 1);
-    EXPECT_TRUE(Shows(true));
+    EXPECT_TRUE(Shows(TrayLook::Muted));
 
     sim.SetMuteFromOutside(false);
     RunUntil(kSettled + 110);
-    EXPECT_TRUE(Shows(false));
+    EXPECT_TRUE(Shows(TrayLook::OneWave));  // at 20 %
     EXPECT_EQ(Icon().pictureChanges, 2);
     // Turned here, by a middle click: the same.
     ClickMiddle(kSettled + 200, {400, 700}, 60, {400, 700});
     RunUntil(kSettled + 400);
-    EXPECT_TRUE(Shows(true));
+    EXPECT_TRUE(Shows(TrayLook::Muted));
     EXPECT_EQ(Icon().pictureChanges, 3);
 }
 
@@ -329,18 +331,19 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 class MuteAtStart : public Mute, public ::testing::WithParamInterface<StartCase> {};
 
 // A device muted before the program starts shows the muted picture from
-// the start; one with no switch the normal picture, whatever it claims.
+// the start; one with no switch its level's picture, whatever it claims.
 // A tray host that restarts gets the picture of the moment.
 TEST_P(MuteAtStart, ShowsTheSwitchAsItIsAndKeepsItOverATrayRestart) {
     const StartCase& c = GetParam();
     sim.deviceHasMute = c.hasMute;
     sim.deviceMuted = c.muted;
     StartAndSettle(Both(30146));
-    EXPECT_TRUE(Shows(c.showsMuted));
+    const TrayLook look = c.showsMuted ? TrayLook::Muted : TrayLook::OneWave;  // at 46 %
+    EXPECT_TRUE(Shows(look));
     sim.At(kSettled, [&] { sim.RestartTrayHost(); });
     RunUntil(kSettled + 10);
     ASSERT_EQ(sim.TrayIcons().size(), 1u);
-    EXPECT_TRUE(Shows(c.showsMuted));
+    EXPECT_TRUE(Shows(look));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MuteAtStart,

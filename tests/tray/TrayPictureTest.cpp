@@ -1,7 +1,7 @@
 // The tray icon at the sizes trays show it at: the pixel art at 16 px, and
 // at every other size the motif drawn for that size, never 16 px pixels
-// enlarged; the muted look of each; and a picture source's contract (sizes it refuses, each size
-// drawn once).
+// enlarged; its looks, with the waves of their band or the muted cross; and
+// a picture source's contract (sizes it refuses, each size drawn once).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/PictureSource.h"
+#include "support/WavePixels.h"
 #include "tray/TrayPicture.h"
 
 namespace wendrel {
@@ -75,12 +76,12 @@ TEST(TrayPictureTest, TheMutedPictureSwapsTheWavesForACrossAtEverySize) {
     const auto isRed = [](std::uint32_t p) {
         return Alpha(p) >= 128 && ((p >> 16) & 0xFF) > 160 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
     };
-    ASSERT_NE(TrayPicture(true), TrayPicture(false));
-    EXPECT_EQ(TrayPicture(true), TrayPicture(true));  // one source a look: each size drawn once
+    ASSERT_NE(TrayPicture(TrayLook::Muted), TrayPicture(TrayLook::TwoWaves));
+    EXPECT_EQ(TrayPicture(TrayLook::Muted), TrayPicture(TrayLook::Muted));  // one source a look: each size drawn once
     for (const std::int32_t n : {16, 20, 22, 24, 32, 46, 48, 64, 128}) {
         SCOPED_TRACE(n);
-        const std::vector<std::uint32_t> normal = TrayPicture(false)->Pixels(n);
-        const std::vector<std::uint32_t> muted = TrayPicture(true)->Pixels(n);
+        const std::vector<std::uint32_t> normal = TrayPicture(TrayLook::TwoWaves)->Pixels(n);
+        const std::vector<std::uint32_t> muted = TrayPicture(TrayLook::Muted)->Pixels(n);
         ASSERT_EQ(muted.size(), static_cast<std::size_t>(n * n));
         EXPECT_NE(muted, normal);
         std::size_t red = 0, redBefore = 0;
@@ -98,7 +99,7 @@ TEST(TrayPictureTest, TheMutedPictureSwapsTheWavesForACrossAtEverySize) {
         EXPECT_GE(red, static_cast<std::size_t>(n * n / 32));
     }
     // The pixel art: the waves gone, the cross's centre and its corners.
-    const std::vector<std::uint32_t> art = TrayPicture(true)->Pixels(16);
+    const std::vector<std::uint32_t> art = TrayPicture(TrayLook::Muted)->Pixels(16);
     const auto at = [&](int x, int y) { return art[static_cast<std::size_t>(y * 16 + x)]; };
     for (const std::uint32_t p : art) EXPECT_TRUE(Alpha(p) == 0 || Alpha(p) == 255) << std::hex << p;
     EXPECT_EQ(at(11, 2), 0u);
@@ -106,6 +107,51 @@ TEST(TrayPictureTest, TheMutedPictureSwapsTheWavesForACrossAtEverySize) {
     for (const auto& [x, y] : {std::pair{11, 7}, {12, 8}, {9, 5}, {14, 5}, {9, 10}, {14, 10}})
         EXPECT_EQ(at(x, y), 0xFFDC2020u) << x << "," << y;
     EXPECT_EQ(at(7, 1), 0xFF181838u);
+}
+
+// Each band's loudspeaker has its waves: two, the inner one alone, none,
+// at 16 px in pixel art and at every other size drawn for that size; the
+// loudspeaker itself, left of the waves, is the same in every look.
+TEST(TrayPictureTest, EachBandsPictureHasItsWavesAtEverySize) {
+    const struct {
+        TrayLook look;
+        bool inner, outer;
+    } looks[] = {{TrayLook::TwoWaves, true, true}, {TrayLook::OneWave, true, false}, {TrayLook::NoWave, false, false}};
+    for (const std::int32_t n : {16, 20, 22, 24, 32, 46, 48, 64, 128}) {
+        const std::vector<std::uint32_t> two = TrayPicture(TrayLook::TwoWaves)->Pixels(n);
+        for (const auto& l : looks) {
+            SCOPED_TRACE(::testing::Message() << n << " px, look " << static_cast<int>(l.look));
+            const std::vector<std::uint32_t> px = TrayPicture(l.look)->Pixels(n);
+            ASSERT_EQ(px.size(), static_cast<std::size_t>(n * n));
+            const testing::WavePixels waves = testing::CountWaves(px, n);
+            // A wave a few pixels long at 16 px, and longer as the picture
+            // grows; a wave left out leaves not one of its pixels.
+            EXPECT_GE(waves.inner, l.inner ? n / 4 : 0);
+            EXPECT_LE(waves.inner, l.inner ? n * n : 0);
+            EXPECT_GE(waves.outer, l.outer ? n / 2 : 0);
+            EXPECT_LE(waves.outer, l.outer ? n * n : 0);
+            for (std::int32_t y = 0; y < n; ++y)
+                for (std::int32_t x = 0; x < n / 2; ++x)
+                    ASSERT_EQ(px[static_cast<std::size_t>(y * n + x)], two[static_cast<std::size_t>(y * n + x)])
+                        << x << "," << y;
+        }
+    }
+    // The pixel art, pixel by pixel where the waves are: the inner wave's
+    // columns 9 and 10, the outer one's 11 to 14.
+    const auto at = [](TrayLook look, int x, int y) {
+        return TrayPicture(look)->Pixels(16)[static_cast<std::size_t>(y * 16 + x)];
+    };
+    constexpr std::uint32_t kWave = 0xFF6070F4u;
+    for (const auto& [x, y] : {std::pair{9, 5}, {10, 6}, {10, 9}, {9, 10}}) {
+        EXPECT_EQ(at(TrayLook::TwoWaves, x, y), kWave) << x << "," << y;
+        EXPECT_EQ(at(TrayLook::OneWave, x, y), kWave) << x << "," << y;
+        EXPECT_EQ(at(TrayLook::NoWave, x, y), 0u) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{11, 2}, {13, 4}, {14, 6}, {14, 9}, {13, 11}, {11, 13}}) {
+        EXPECT_EQ(at(TrayLook::TwoWaves, x, y), kWave) << x << "," << y;
+        EXPECT_EQ(at(TrayLook::OneWave, x, y), 0u) << x << "," << y;
+        EXPECT_EQ(at(TrayLook::NoWave, x, y), 0u) << x << "," << y;
+    }
 }
 
 // Draws a grey of its size's value, counting the drawings.

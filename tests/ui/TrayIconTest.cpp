@@ -70,11 +70,12 @@ protected:
 
 // What the program's icon hands the shell for its tip.
 // The stored hint goes with the add; the creation handler then puts the
-// level in the tip, and changes nothing else.
+// level in the tip, and at a level whose picture is the stored one changes
+// nothing else.
 TEST_F(TrayIconComponent, IsAddedWhenTheFormIsLoadedWithItsTip) {
-    Start(Both(30146));
+    Start(Both(52428));
     ASSERT_EQ(sim.TrayIcons().size(), 1u);
-    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel: 46 %. Double-click for menu.");
+    EXPECT_EQ(sim.TrayIcons()[0].tip, "Wendrel: 80 %. Double-click for menu.");
     EXPECT_EQ(sim.TrayIcons()[0].tipChanges, 1);
     EXPECT_EQ(sim.TrayIcons()[0].pictureChanges, 0);
     // The 16 px picture, and a source that draws the others for their size.

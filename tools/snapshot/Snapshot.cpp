@@ -10,6 +10,7 @@
 #include "app/WendrelForm.h"
 #include "indicator/LevelScale.h"
 #include "indicator/LevelWindow.h"
+#include "platform/PictureSource.h"
 #include "platform/sim/SimPlatform.h"
 #include "ui/ImageCodec.h"
 
@@ -145,13 +146,33 @@ std::vector<bool> ShapeMask(const sim::SimWindow& w) {
     return inside;
 }
 
+// The tray icon's picture as the tray was last given it, drawn for a
+// side x side slot, with its own alpha.
+Rgba IconPicture(const sim::SimPlatform& sim, std::int32_t side) {
+    if (sim.TrayIcons().empty()) throw std::runtime_error("the program put no icon in the tray");
+    const std::vector<std::uint32_t> argb = plat::IconPixels(sim.TrayIcons().front().icon, side);
+    if (argb.empty()) throw std::runtime_error("the icon has no picture at " + std::to_string(side) + " px");
+    Rgba out;
+    out.width = out.height = side;
+    out.bytes.reserve(argb.size() * 4);
+    for (const std::uint32_t p : argb)
+        for (const int shift : {16, 8, 0, 24}) out.bytes.push_back(static_cast<std::uint8_t>(p >> shift));
+    return out;
+}
+
 }  // namespace
 
 std::string Usage() {
     const std::string side = std::to_string(kMaxSkinSide);
     return "usage: wendrel-snapshot --volume WORD [--muted] [--scale S] [--skin FILE.bmp] OUT.png\n"
+           "       wendrel-snapshot --volume WORD [--muted] --icon SIZE OUT.png\n"
            "  --volume WORD    the device volume, a 32-bit word, decimal or 0x-hex\n"
            "  --muted          the device's mute switch is on\n"
+           "  --icon SIZE      the tray icon as the program shows it for that volume\n"
+           "                   and switch, drawn for a SIZE px slot (1 to " +
+           std::to_string(kMaxIconSide) +
+           "),\n"
+           "                   instead of the level window\n"
            "  --scale S        the monitor's scale, 1 to 4 in quarter steps (1, 1.25,\n"
            "                   1.5, 2, 3, ...); 1 unless given\n"
            "  --skin FILE.bmp  a Windows bitmap to shape the window by: its silver\n"
@@ -171,7 +192,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
             o.muted = true;
             continue;
         }
-        if (a == "--volume" || a == "--skin" || a == "--scale") {
+        if (a == "--volume" || a == "--skin" || a == "--scale" || a == "--icon") {
             if (i + 1 >= args.size()) {
                 *error = a + " needs a value";
                 return std::nullopt;
@@ -179,6 +200,16 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
             const std::string& v = args[++i];
             if (a == "--skin") {
                 o.skin = v;
+                continue;
+            }
+            if (a == "--icon") {
+                const bool digits = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+                const auto side = digits ? ParseWord(v) : std::nullopt;
+                if (!side || *side < 1 || *side > static_cast<std::uint32_t>(kMaxIconSide)) {
+                    *error = "--icon takes a size in pixels, 1 to " + std::to_string(kMaxIconSide) + ": '" + v + "'";
+                    return std::nullopt;
+                }
+                o.icon = static_cast<std::int32_t>(*side);
                 continue;
             }
             if (a == "--scale") {
@@ -215,6 +246,10 @@ std::optional<Options> ParseArguments(const std::vector<std::string>& args, std:
         *error = "no output file given";
         return std::nullopt;
     }
+    if (o.icon != 0 && (o.skin || !o.scale.IsOne())) {
+        *error = "--skin and --scale are for the level window, not for --icon";
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -229,6 +264,11 @@ Rgba Render(const Options& options) {
     StartProgram(sim);
     sim.SetHorizon(1000);  // past the start-up hide
     ui::Application->Run();
+    if (options.icon != 0) {
+        Rgba icon = IconPicture(sim, options.icon);
+        EndProgram();
+        return icon;
+    }
     // The program's own rule draws the window at the scale, the skin given
     // or the shipped one.
     if (options.skin || !options.scale.IsOne())

@@ -1,4 +1,5 @@
-// Renders the level window after start-up on the simulated platform.
+// Renders the level window, or the tray icon, after start-up on the
+// simulated platform.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,12 @@ struct Options {
     std::string output;
     plat::Scale scale;   // the monitor's scale the window is drawn for
     bool muted = false;  // the device's mute switch is on
+    // Not 0: the tray icon as the program shows it, drawn at icon x icon
+    // pixels (1 to kMaxIconSide), instead of the level window.
+    std::int32_t icon = 0;
 };
+
+constexpr std::int32_t kMaxIconSide = 256;  // the largest a tray's slot is drawn at
 
 // The largest skin taken, a side, and the largest file: such a skin as a
 // 32-bit bitmap, with room to spare for its headers and a palette.  Larger
@@ -32,7 +38,8 @@ std::string Usage();
 // Parses the command line; on error returns nullopt and sets *error.
 std::optional<Options> ParseArguments(const std::vector<std::string>& args, std::string* error);
 
-// The window's size at 1x times the scale, RGBA, row-major: alpha 0 outside the window's shape, 180 inside.
+// The window's size at 1x times the scale, RGBA, row-major: alpha 0 outside
+// the window's shape, 180 inside.  The icon: its size, with its own alpha.
 struct Rgba {
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> bytes;

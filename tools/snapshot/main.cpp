@@ -1,4 +1,4 @@
-// wendrel-snapshot --volume WORD [--skin FILE.bmp] OUT.png
+// wendrel-snapshot --volume WORD [--muted] [--skin FILE.bmp | --icon SIZE] OUT.png
 #include <cstdio>
 #include <exception>
 #include <string>

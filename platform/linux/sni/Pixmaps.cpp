@@ -23,4 +23,25 @@ std::vector<StatusPixmap> StatusPixmapsOf(const IconImage& icon) {
     return out;
 }
 
+bool SameLook(const IconImage& a, const IconImage& b) {
+    if (a.source || b.source) return a.source == b.source;
+    return a.width == b.width && a.height == b.height && a.argb == b.argb;
+}
+
+const std::vector<StatusPixmap>& KeptPixmaps::Of(const IconImage& icon) {
+    if (!icon.source) {
+        if (!looseKept_ || !SameLook(icon, loose_)) {
+            loose_ = icon;
+            loosePixmaps_ = StatusPixmapsOf(icon);
+            looseKept_ = true;
+        }
+        return loosePixmaps_;
+    }
+    for (const Look& look : looks_)
+        if (look.source == icon.source) return look.pixmaps;
+    if (looks_.size() >= kLooks) looks_.erase(looks_.begin());
+    looks_.push_back({icon.source, StatusPixmapsOf(icon)});
+    return looks_.back().pixmaps;
+}
+
 }  // namespace wendrel::plat::sni

@@ -4,7 +4,9 @@
 
 #include "platform/Platform.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace wendrel::plat::sni {
@@ -24,5 +26,31 @@ inline constexpr std::int32_t kStatusPixmapSizes[] = {16, 22, 24, 32, 48, 64};
 
 // The icon at each of those sizes it has a picture for.
 std::vector<StatusPixmap> StatusPixmapsOf(const IconImage& icon);
+
+// Whether two icons show the same pictures: the same source, or without
+// sources the same one picture.
+bool SameLook(const IconImage& a, const IconImage& b);
+
+// Each look's pixmaps, drawn the first time they are asked for and kept, as
+// sent: the icon changes with the level's band and the mute switch, and a
+// scroll across a band and back must not draw six pictures again.  Looks
+// are told apart by their source; an icon without one has its one picture,
+// kept until another is asked for.
+class KeptPixmaps {
+public:
+    const std::vector<StatusPixmap>& Of(const IconImage& icon);
+
+private:
+    // The program has four looks; any more are drawn again as needed.
+    static constexpr std::size_t kLooks = 4;
+    struct Look {
+        std::shared_ptr<const PictureSource> source;
+        std::vector<StatusPixmap> pixmaps;
+    };
+    std::vector<Look> looks_;
+    IconImage loose_;  // the last icon without a source, and its pixmaps
+    std::vector<StatusPixmap> loosePixmaps_;
+    bool looseKept_ = false;
+};
 
 }  // namespace wendrel::plat::sni

@@ -68,8 +68,11 @@ struct StatusItem::Impl {
     bool shown = false;
     bool dead = false;
     std::string tipTitle, tipText;
-    std::vector<StatusPixmap> pixmaps;
-    std::shared_ptr<const PictureSource> pixmapSource;  // what they were drawn from
+    IconImage icon;
+    // Each look's pixmaps, drawn when a host first asks for them: a look
+    // shown and changed again before any host asked (the stored one at
+    // start-up) costs no drawing at all.
+    mutable KeptPixmaps pixmaps;
     StatusMenu menu;
     DBusObject object;
     HostWatch watch;
@@ -141,7 +144,7 @@ struct StatusItem::Impl {
     void Pixmaps(DBusWriter& out, bool withPictures) const {
         out.Array("(iiay)", [&](DBusWriter& a) {
             if (!withPictures) return;
-            for (const StatusPixmap& p : pixmaps)
+            for (const StatusPixmap& p : pixmaps.Of(icon))
                 a.Struct([&](DBusWriter& s) {
                     s.Int32(p.width);
                     s.Int32(p.height);
@@ -285,12 +288,10 @@ void StatusItem::SetTip(const std::string& title, const std::string& text) {
 
 void StatusItem::SetIcon(const IconImage& icon) {
     Impl& i = *impl_;
-    // The same source draws the same pictures: nothing to draw again.
-    if (icon.source && icon.source == i.pixmapSource) return;
-    std::vector<StatusPixmap> pixmaps = StatusPixmapsOf(icon);
-    i.pixmapSource = icon.source;
-    if (pixmaps == i.pixmaps) return;
-    i.pixmaps = std::move(pixmaps);
+    // The same look again: nothing to draw or tell.  Another is drawn when
+    // the host, told by NewIcon, asks for it.
+    if (SameLook(icon, i.icon)) return;
+    i.icon = icon;
     if (i.shown) i.bus->Send(i.d.dbus_message_new_signal(kItemPath, kItemInterface, "NewIcon"));
 }
 

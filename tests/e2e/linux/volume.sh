@@ -214,6 +214,42 @@ check "a step down while muted leaves the muted picture" icon_same_as "$OUT/icon
 pactl set-sink-mute wendrel_null 0
 check "unmuted elsewhere: the first picture again" desktop_wait 50 icon_same_as "$OUT/icon-unmuted.png"
 
+# --- the icon shows the level's band: both waves from 50 %, the inner one
+# alone from 1 % to 49 %, none at 0 %; a step inside a band leaves its
+# pixels as they were.  Wave pixels are the waves' own blue (#6070F4), told
+# apart by their distance from the waves' centre, (8.6, 8) of the picture's
+# 16-unit grid: the inner wave's within 4.8 units.
+icon_waves() { # "inner outer": the docked icon's wave pixels
+    icon_picture "$OUT/icon-now.png" || return 1
+    convert "$OUT/icon-now.png" txt:- | awk -F'[,: ]+' '
+        NR == 1 {split($0, a, /[ ,]+/); w = a[5]; h = a[6]; s = w < h ? w : h; x0 = int((w - s) / 2); y0 = int((h - s) / 2)}
+        /#6070F4/ {gx = ($1 - x0 + 0.5) * 16 / s; gy = ($2 - y0 + 0.5) * 16 / s
+                   if (gx < 9) next; if (sqrt((gx - 8.6) ^ 2 + (gy - 8) ^ 2) < 4.8) i++; else o++}
+        END {print i + 0, o + 0}'
+}
+waves_are() { # waves_are INNER OUTER: 1 where that wave shows, 0 where it does not
+    local i o; read -r i o < <(icon_waves) || return 1
+    [[ "$((i > 0)) $((o > 0))" == "$1 $2" ]] || { echo "      wave pixels: inner $i, outer $o"; return 1; }
+}
+pactl set-sink-volume wendrel_null 60%
+check "at 60 % the icon shows both waves" desktop_wait 50 waves_are 1 1
+icon_picture "$OUT/icon-60.png"
+W=$(word_of wendrel_null)
+xdotool key alt+KP_Subtract
+# Once the step has reached the sink and the bar shows it, the icon has
+# had every reason to change.
+check "a step inside the band (58 %) reaches the sink" volume_is wendrel_null "$(pulse_pair $((W - 1310)) $((W - 1310)))"
+check "... and the bar shows it" shows_level "$(both $((W - 1310)))" stepped-in-band
+check "... and leaves the icon's pixels as they were" icon_same_as "$OUT/icon-60.png"
+pactl set-sink-volume wendrel_null 49%
+check "at 49 % the outer wave goes" desktop_wait 50 waves_are 1 0
+pactl set-sink-volume wendrel_null 50%
+check "at 50 % it is back" desktop_wait 50 waves_are 1 1
+pactl set-sink-volume wendrel_null 0
+check "at 0 % no wave shows" desktop_wait 50 waves_are 0 0
+xdotool key alt+KP_Add
+check "a step up from 0 % brings the inner wave" desktop_wait 50 waves_are 1 0
+
 # --- idle: no timer and no polling, with the subscription in place
 switches() { cat /proc/"$WENDREL_PID"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {s += $2} END {print s + 0}'; }
 # Two seconds in which nothing may wake the program: the time is the test.

@@ -181,10 +181,29 @@ read -r NEWS MUTED < <("${SNI[@]}" iconnews 2 pactl set-sink-mute @DEFAULT_SINK@
 check "muted elsewhere: one NewIcon" test "$NEWS" = 1
 check "and IconPixmap offers other pictures" test -n "$MUTED" -a "$MUTED" != "$PICTURES"
 check "muted, the item is still Active with its six pixmaps and its tip" "${SNI[@]}" props
-read -r NEWS STEPPED < <("${SNI[@]}" iconnews 1 "${SNI[@]}" scroll 1)
-check "a step while muted: no NewIcon, the same pictures" test "$NEWS $STEPPED" = "0 $MUTED"
+read -r NEWS STEPPED < <("${SNI[@]}" iconnews 1 "${SNI[@]}" scroll -120)
+check "a step while muted: no NewIcon, the same pictures" \
+    test "$NEWS $STEPPED $("${SNI[@]}" tip)" = "0 $MUTED Wendrel|Muted (98 %)"
 read -r NEWS UNMUTED < <("${SNI[@]}" iconnews 2 pactl set-sink-mute @DEFAULT_SINK@ 0)
 check "unmuted elsewhere: one NewIcon, and the first pictures again" test "$NEWS $UNMUTED" = "1 $PICTURES"
+
+# --- the icon shows the level's band: a step inside a band sends no
+# NewIcon, a step into another band one, with other pictures, and the step
+# back the first pictures again.  The item counts this host's notches in
+# 120ths by now (it sent 120 above).
+pactl set-sink-volume @DEFAULT_SINK@ 60%
+check "the item hears of 60 %" desktop_wait 50 tip_reads "Wendrel|60 %"
+read -r _ HIGH < <("${SNI[@]}" iconnews 0 true)
+read -r NEWS STEPPED < <("${SNI[@]}" iconnews 1 "${SNI[@]}" scroll -120)
+check "a step inside the band (58 %): no NewIcon, the same pictures" \
+    test "$NEWS $STEPPED $("${SNI[@]}" tip)" = "0 $HIGH Wendrel|58 %"
+pactl set-sink-volume @DEFAULT_SINK@ 50%
+desktop_wait 50 tip_reads "Wendrel|50 %"
+read -r NEWS LOW < <("${SNI[@]}" iconnews 1 "${SNI[@]}" scroll -120)
+check "a step into the band below (48 %): one NewIcon, and other pictures" \
+    test "$NEWS $("${SNI[@]}" tip)" = "1 Wendrel|48 %" -a "$LOW" != "$HIGH"
+read -r NEWS BACK < <("${SNI[@]}" iconnews 1 "${SNI[@]}" scroll 120)
+check "the step back (50 %): one NewIcon, and the first pictures again" test "$NEWS $BACK" = "1 $HIGH"
 
 # --- Activate shows the level window where the host says; ContextMenu our menu
 desktop_wait 50 no_level_window

@@ -1,11 +1,14 @@
 // The DPI the Windows backend reports, from a fake set of system functions:
 // each step of the chain GetDpiForWindow, GetDpiForMonitor, LOGPIXELSX is
 // taken only where the one before it is missing or fails, and the level
-// window follows WM_DPICHANGED before the layer hears of it.
+// window follows WM_DPICHANGED before the layer hears of it; the tray icon
+// made at the taskbar's size for each DPI, with the level's band.
 #include "platform/PictureSource.h"
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32TrayIcon.h"
+#include "tests/support/WavePixels.h"
+#include "tray/TrayPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,70 @@ TEST_F(Win32PlatformDpiTest, AnotherPictureIsMadeAtTheTaskbarsSizeAndFollowsItsD
     EXPECT_EQ(normal->asked, (std::vector<std::int32_t>{24}));
     EXPECT_EQ(muted->asked, (std::vector<std::int32_t>{24, 32}));
     EXPECT_FALSE(owned->TrayModify(tray, 2, picture, "Wendrel"));  // no such icon
+    owned->TrayRemove(tray, 1);
+}
+
+// An icon's colour pixels as 0xAARRGGBB, and its width.
+std::vector<std::uint32_t> IconArgb(HICON icon, int& side) {
+    ICONINFO info{};
+    side = 0;
+    if (!::GetIconInfo(icon, &info)) return {};
+    BITMAP bm{};
+    ::GetObjectW(info.hbmColor, sizeof bm, &bm);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = bm.bmWidth;
+    bi.bmiHeader.biHeight = -bm.bmHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> argb(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight));
+    const HDC dc = ::GetDC(nullptr);
+    ::GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(bm.bmHeight), argb.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    side = bm.bmWidth == bm.bmHeight ? bm.bmWidth : 0;
+    return argb;
+}
+
+// The program's icon as the level crosses into another band, and across
+// changes of DPI: each icon handed to the shell has that band's waves at
+// the taskbar's size.
+TEST_F(Win32PlatformDpiTest, TheIconHasTheWavesOfTheLevelsBandAtEveryDpi) {
+    fake.windowDpi = 96;
+    Start(Functions(true, true, true));
+    const Handle tray = owned->CreateNativeWindow(WindowKind::Utility, "", {}, {}, 0);
+    const auto pictureOf = [](TrayLook look) {
+        IconImage icon;
+        icon.source = TrayPicture(look);
+        icon.argb = icon.source->Pixels(16);
+        icon.width = icon.height = 16;
+        return icon;
+    };
+    owned->TrayAdd(tray, 1, pictureOf(TrayLook::TwoWaves), "Wendrel");
+    const struct {
+        TrayLook look;
+        bool inner, outer;
+    } looks[] = {{TrayLook::OneWave, true, false},
+                 {TrayLook::NoWave, false, false},
+                 {TrayLook::TwoWaves, true, true},
+                 {TrayLook::Muted, false, false}};
+    RECT unused{};
+    for (const auto& l : looks) {
+        owned->TrayModify(tray, 1, pictureOf(l.look), "Wendrel");
+        for (const UINT dpi : {96u, 144u, 192u, 120u}) {
+            SCOPED_TRACE(::testing::Message() << "look " << static_cast<int>(l.look) << " at " << dpi << " dpi");
+            ::SendMessageW(ToHwnd(tray), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&unused));
+            int side = 0;
+            const std::vector<std::uint32_t> argb = IconArgb(owned->TrayIconHandle(tray, 1), side);
+            ASSERT_EQ(side, owned->TrayIconWidth(tray, 1));
+            ASSERT_EQ(side, static_cast<int>(dpi / 6));  // 16, 24, 32, 20
+            const testing::WavePixels waves = testing::CountWaves(argb, side);
+            EXPECT_EQ(waves.inner > 0, l.inner) << waves.inner;
+            EXPECT_EQ(waves.outer > 0, l.outer) << waves.outer;
+        }
+    }
     owned->TrayRemove(tray, 1);
 }
 

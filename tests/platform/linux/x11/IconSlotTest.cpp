@@ -1,16 +1,20 @@
 // The XEmbed icon's slot: the picture drawn for the size the tray gives,
 // centred, through a clip of its opaque pixels, or, for a tray that
 // composites, every pixel with its alpha and the rest of the window clear;
-// and the slot asked of a tray deeper than the icon.
+// with the waves of the level's band; and the slot asked of a tray deeper
+// than the icon.
 // gtest first: the X headers define macros (None, Bool) that its templates use as names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/PictureSource.h"
 #include "platform/linux/x11/IconSlot.h"
+#include "support/WavePixels.h"
+#include "tray/TrayPicture.h"
 
 namespace wendrel::plat::x11 {
 namespace {
@@ -170,6 +174,53 @@ TEST(IconSlotTest, ForACompositingTrayTheWindowAroundThePictureIsClearedAndNoPix
         EXPECT_EQ(bands[0].width, 0);
         EXPECT_EQ(bands[0].height, 0);
     }
+}
+
+// What the slot shows, with straight alpha: drawn opaque, the placed
+// picture's colours where its clip lets them through and clear elsewhere;
+// drawn with alpha, each pixel's colour taken back out of its alpha.
+std::vector<std::uint32_t> Shown(const PlacedIcon& placed, IconDrawing drawing) {
+    std::vector<std::uint32_t> argb(placed.pixels.size(), 0);
+    if (drawing == IconDrawing::Opaque) {
+        for (const XRectangle& r : placed.opaque)
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(r.y * placed.side + x);
+                argb[i] = 0xFF000000u | placed.pixels[i];
+            }
+        return argb;
+    }
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const std::uint32_t p = placed.pixels[i], a = p >> 24;
+        if (a == 0) continue;
+        const auto straight = [&](int shift) { return std::min(255u, (((p >> shift) & 0xFFu) * 255 + a / 2) / a); };
+        argb[i] = a << 24 | straight(16) << 16 | straight(8) << 8 | straight(0);
+    }
+    return argb;
+}
+
+// Each band's picture in slots of every depth: both waves, the inner one,
+// none; the muted picture none either.
+TEST(IconSlotTest, EachSlotShowsTheWavesOfTheLevelsBand) {
+    const struct {
+        TrayLook look;
+        bool inner, outer;
+    } looks[] = {{TrayLook::TwoWaves, true, true},
+                 {TrayLook::OneWave, true, false},
+                 {TrayLook::NoWave, false, false},
+                 {TrayLook::Muted, false, false}};
+    for (const IconDrawing drawing : {IconDrawing::Opaque, IconDrawing::Alpha})
+        for (const auto& [width, height] : {std::pair{16, 16}, {22, 22}, {24, 24}, {46, 46}, {64, 24}})
+            for (const auto& l : looks) {
+                SCOPED_TRACE(::testing::Message() << width << " x " << height << ", look " << static_cast<int>(l.look)
+                                                  << (drawing == IconDrawing::Alpha ? ", with alpha" : ""));
+                IconImage icon;
+                icon.source = TrayPicture(l.look);
+                const PlacedIcon placed = PlaceIcon(icon, width, height, drawing);
+                ASSERT_EQ(placed.side, std::min(width, height));
+                const testing::WavePixels waves = testing::CountWaves(Shown(placed, drawing), placed.side);
+                EXPECT_EQ(waves.inner > 0, l.inner) << waves.inner;
+                EXPECT_EQ(waves.outer > 0, l.outer) << waves.outer;
+            }
 }
 
 TEST(IconSlotTest, TheSlotAskedForIsAsWideAsTheTrayIsDeep) {
