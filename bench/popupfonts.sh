@@ -25,9 +25,10 @@ LAUNCHES="${LAUNCHES:-5}"
 BINS=("$@")
 [[ ${#BINS[@]} -gt 0 ]] || BINS=("$ROOT/build/release/app/wendrel")
 
-# shellcheck source-path=SCRIPTDIR source=../scripts/desktop.sh
-. "$ROOT/scripts/desktop.sh"
-E2E_LIB="$ROOT/tests/e2e/lib"
+# The harnesses' library for the desktop and for finding the menu; its
+# tally and exit steps go unused here.
+# shellcheck source=../tests/e2e/lib/harness.sh
+. "$ROOT/tests/e2e/lib/harness.sh"
 # shellcheck source=../tests/e2e/lib/x11.sh
 . "$E2E_LIB/x11.sh"  # menu_window
 PID=""
