@@ -9,12 +9,14 @@
 #   6. the Linux program's status-notifier item at the D-Bus level (own bus, watcher, trayer)
 #   7. the Linux volume checks again, on PipeWire's pulse server with WirePlumber
 #   8. the Linux program in waybar's tray under a headless sway, through XWayland
-#   9. the Linux program against sound servers that flood it, stall, hang or send garbage
-#  10. the Debian package: built, checked with lintian, installed, used, purged
-#  11. the Windows program, cross-built for 32 and 64 bits
-#  12. the Windows backend's own tests, cross-built, under Wine
-#  13. the 64-bit Windows program end to end under Wine
-#  14. the Windows zips and installers, built, then installed and uninstalled under Wine
+#   9. the Linux program in the panels Debian ships: Xfce, MATE, LXQt, Plasma, tint2 and
+#      GNOME Shell with the AppIndicator extension, each in a session of its own
+#  10. the Linux program against sound servers that flood it, stall, hang or send garbage
+#  11. the Debian package: built, checked with lintian, installed, used, purged
+#  12. the Windows program, cross-built for 32 and 64 bits
+#  13. the Windows backend's own tests, cross-built, under Wine
+#  14. the 64-bit Windows program end to end under Wine
+#  15. the Windows zips and installers, built, then installed and uninstalled under Wine
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
@@ -61,6 +63,7 @@ stage "Linux program on a resized screen, on two monitors and at 2x and 1.5x" mo
 stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build/ci/app/wendrel
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
 stage "Linux program in waybar's tray under sway" tests/e2e/sway/run.sh build/ci/app/wendrel
+stage "Linux program in the desktops' own panels" tests/e2e/desktops/run.sh build/ci/app/wendrel
 stage "Linux program against hostile sound servers" tests/e2e/hostile/run.sh build/ci/app/wendrel
 stage "Debian package: lintian, install, use, purge" tests/e2e/deb/run.sh
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
