@@ -173,10 +173,25 @@ desktop_start_bus() {
 
 # A dbus-daemon listening at the socket $1; its pid in DESKTOP_LAST_BUS_PID.
 # It starts no service on demand (session-bus.conf): what a test's bus
-# offers, the test starts itself.
+# offers, the test starts itself.  A whole desktop needs its own services
+# started on demand (its settings daemons, dconf): DESKTOP_BUS_SERVICES=1
+# lets the bus start every session service the machine has but the desktop
+# portal and its backends, which only the portal's own stage runs.
 DESKTOP_BUS_CONF="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/session-bus.conf"
+desktop_bus_config() {
+    [[ -n "${DESKTOP_BUS_SERVICES:-}" ]] || { echo "$DESKTOP_BUS_CONF"; return; }
+    local dir="$DESKTOP_TMP/bus-services" f
+    mkdir -p "$dir"
+    for f in /usr/share/dbus-1/services/*.service; do
+        [[ -e "$f" ]] || continue
+        case "${f##*/}" in org.freedesktop.portal.* | org.freedesktop.impl.portal.*) continue ;; esac
+        ln -sf "$f" "$dir/"
+    done
+    sed "s|</busconfig>|  <servicedir>$dir</servicedir>\n</busconfig>|" "$DESKTOP_BUS_CONF" >"$DESKTOP_TMP/bus-services.conf"
+    echo "$DESKTOP_TMP/bus-services.conf"
+}
 desktop_bus_daemon() {
-    dbus-daemon --config-file="$DESKTOP_BUS_CONF" --nofork --nopidfile --address="unix:path=$1" \
+    dbus-daemon --config-file="$(desktop_bus_config)" --nofork --nopidfile --address="unix:path=$1" \
         >>"$DESKTOP_TMP/bus.log" 2>&1 &
     DESKTOP_LAST_BUS_PID=$!
     DESKTOP_PIDS+=($!)
