@@ -32,16 +32,19 @@ std::int32_t HostWheel::RoundedDownPart(std::int32_t delta, bool inStream) const
 }
 
 std::int32_t HostWheel::Limit(std::int32_t wheel, std::uint64_t nowMs) {
-    if (nowMs > allowanceAtMs_) {
-        const std::uint64_t grown = (nowMs - allowanceAtMs_) * 120;
-        allowance_ = grown >= static_cast<std::uint64_t>(kMostAllowance)
-                         ? kMostAllowance
-                         : std::min(kMostAllowance, allowance_ + static_cast<std::int64_t>(grown));
-        allowanceAtMs_ = nowMs;
+    if (wheel == 0) return 0;
+    const int way = wheel > 0 ? 0 : 1;
+    std::int64_t& allowance = allowance_[way];
+    if (nowMs > allowanceAtMs_[way]) {
+        const std::uint64_t grown = (nowMs - allowanceAtMs_[way]) * 120;
+        allowance = grown >= static_cast<std::uint64_t>(kMostAllowance)
+                        ? kMostAllowance
+                        : std::min(kMostAllowance, allowance + static_cast<std::int64_t>(grown));
+        allowanceAtMs_[way] = nowMs;
     }
-    const auto can = static_cast<std::int32_t>(allowance_ / static_cast<std::int64_t>(kFastestNotchMs));
+    const auto can = static_cast<std::int32_t>(allowance / static_cast<std::int64_t>(kFastestNotchMs));
     const std::int32_t given = std::clamp(wheel, -can, can);
-    allowance_ -= std::int64_t{given < 0 ? -given : given} * static_cast<std::int64_t>(kFastestNotchMs);
+    allowance -= std::int64_t{given < 0 ? -given : given} * static_cast<std::int64_t>(kFastestNotchMs);
     return given;
 }
 

@@ -18,7 +18,7 @@
 // by about what its true deltas add up to, the same both ways.  And where a
 // call's worth is a guess (all but Qt's count), the calls never move the
 // level faster than a real wheel turns: one notch each kFastestNotchMs, with
-// a few notches' head start.
+// a few notches' head start, each way.
 #pragma once
 
 #include <cstdint>
@@ -54,10 +54,11 @@ private:
     Count count_ = Count::Notches;
     bool called_ = false;
     std::uint64_t lastCallMs_ = 0;
-    // What guessed calls may still move, in wheel units times
-    // kFastestNotchMs, refilled as time passes.
-    std::int64_t allowance_ = kMostAllowance;
-    std::uint64_t allowanceAtMs_ = 0;
+    // What guessed calls may still move each way (up, down), in wheel units
+    // times kFastestNotchMs, refilled as time passes: a turn back down is as
+    // free as the turn up was, so a stream goes back as far as it went.
+    std::int64_t allowance_[2] = {kMostAllowance, kMostAllowance};
+    std::uint64_t allowanceAtMs_[2] = {0, 0};
     static constexpr std::int64_t kMostAllowance = std::int64_t{kHeadStartNotches} * 120 * kFastestNotchMs;
 };
 

@@ -91,6 +91,19 @@ TEST(HostWheel, AGnomeStreamComesDownAsItWentUpAndNoFasterThanAWheel) {
     EXPECT_LE(std::abs(wentUp + cameDown), 60);
 }
 
+// A quick turn up and straight back down, both faster than a wheel: the way
+// back is held to the same pace as the way up, so it ends where it began.
+TEST(HostWheel, AQuickTurnBackGoesAsFarAsTheTurnUp) {
+    HostWheel wheel;
+    std::uint64_t at = 1000;
+    wheel.Take(0, at);
+    at += 1000;
+    const std::int32_t up = Total(wheel, {Times(30, -1), 1}, at);
+    const std::int32_t down = Total(wheel, {Times(30, 0), 1}, at);
+    EXPECT_GT(up, 0);
+    EXPECT_LE(std::abs(up + down), 60);
+}
+
 // A stream of notch-a-call deltas closer than any wheel turns moves no faster
 // than one; after a pause the head start is back.
 TEST(HostWheel, CallsFasterThanAWheelAreHeldToAWheelsPace) {
