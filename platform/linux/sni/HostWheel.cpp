@@ -2,6 +2,7 @@
 #include "platform/linux/sni/HostWheel.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace wendrel::plat::sni {
 
@@ -25,10 +26,19 @@ std::int32_t HostWheel::Take(std::int32_t delta, std::uint64_t nowMs) {
 // Down positive in, up positive out.  A call that starts a stream is a
 // detented wheel's notch, exactly what it says, or the first part of a
 // touchpad's turn down (a 0); within a stream each call stands for the middle
-// of the notch's parts it was rounded down from.
-std::int32_t HostWheel::RoundedDownPart(std::int32_t delta, bool inStream) const {
-    if (inStream) return -(delta * 120 + 60);
-    return delta == 0 ? -60 : -delta * 120;
+// of the notch's parts it was rounded down from.  A notch taken whole that a
+// stream then follows was that stream's first part: the next call evens it
+// up to the middle, so a turn up and the same turn down come to the same.
+std::int32_t HostWheel::RoundedDownPart(std::int32_t delta, bool inStream) {
+    const std::int32_t middle = -(delta * 120 + 60);
+    if (inStream) return middle - std::exchange(owed_, 0);
+    if (delta == 0) {
+        owed_ = 0;
+        return middle;
+    }
+    const std::int32_t whole = -delta * 120;
+    owed_ = whole - middle;
+    return whole;
 }
 
 std::int32_t HostWheel::Limit(std::int32_t wheel, std::uint64_t nowMs) {

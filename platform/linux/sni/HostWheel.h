@@ -48,12 +48,14 @@ public:
 
 private:
     enum class Count : std::uint8_t { Notches, Units, RoundedDown };
-    std::int32_t RoundedDownPart(std::int32_t delta, bool inStream) const;
+    std::int32_t RoundedDownPart(std::int32_t delta, bool inStream);
     std::int32_t Limit(std::int32_t wheel, std::uint64_t nowMs);
 
     Count count_ = Count::Notches;
     bool called_ = false;
     std::uint64_t lastCallMs_ = 0;
+    // What a notch taken whole counted beyond a part, should a stream follow.
+    std::int32_t owed_ = 0;
     // What guessed calls may still move each way (up, down), in wheel units
     // times kFastestNotchMs, refilled as time passes: a turn back down is as
     // free as the turn up was, so a stream goes back as far as it went.

@@ -101,7 +101,7 @@ TEST(HostWheel, AQuickTurnBackGoesAsFarAsTheTurnUp) {
     const std::int32_t up = Total(wheel, {Times(30, -1), 1}, at);
     const std::int32_t down = Total(wheel, {Times(30, 0), 1}, at);
     EXPECT_GT(up, 0);
-    EXPECT_LE(std::abs(up + down), 60);
+    EXPECT_EQ(up + down, 0);
 }
 
 // A stream of notch-a-call deltas closer than any wheel turns moves no faster
