@@ -35,7 +35,7 @@ session_start() { # session_start NAME: the session for desktop NAME, its panel 
         XDG_STATE_HOME="$h/.local/state" XDG_RUNTIME_DIR="$DESKTOP_TMP/runtime"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
     # The bus starts with this environment, and so do the services it starts.
-    desktop_start_bus || return 1
+    DESKTOP_BUS_SERVICES=1 desktop_start_bus || return 1
 }
 
 # The processes that carry this session's mark, but not this shell's own.
