@@ -67,6 +67,22 @@ void TCanvas::FillRect(const TRect& local) {
     Changed(r);
 }
 
+namespace {
+
+// Copies a run of pixels to the run at column x of row y, writing only from
+// the first pixel that differs to the last, and widens `changed` to them.
+void CopyRun(const std::uint32_t* from, std::uint32_t* to, std::int32_t width, std::int32_t x, std::int32_t y,
+             TRect& changed) {
+    if (width <= 0 || std::memcmp(from, to, static_cast<std::size_t>(width) * sizeof *from) == 0) return;
+    std::int32_t first = 0, last = width;
+    while (from[first] == to[first]) ++first;
+    while (from[last - 1] == to[last - 1]) --last;
+    std::copy(from + first, from + last, to + first);
+    changed = {std::min(changed.left, x + first), std::min(changed.top, y), std::max(changed.right, x + last), y + 1};
+}
+
+}  // namespace
+
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
     if (source.surface_ == nullptr) return;
     const TRect r = Visible(dest);
@@ -86,16 +102,29 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
     const std::int32_t width = s.right - s.left;
     for (std::int32_t sy = s.top; sy < s.bottom; ++sy) {
         const std::int32_t y = sy - source.origin_.y - shiftY;
-        const auto* from =
-            source.surface_->pixels.data() + static_cast<std::size_t>(sy) * source.surface_->width + s.left;
-        auto* to = surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width + dx;
-        std::int32_t first = 0, last = width;
-        if (std::memcmp(from, to, static_cast<std::size_t>(last) * sizeof *from) == 0) continue;
-        while (from[first] == to[first]) ++first;
-        while (from[last - 1] == to[last - 1]) --last;
-        std::copy(from + first, from + last, to + first);
-        changed = {std::min(changed.left, dx + first), std::min(changed.top, y), std::max(changed.right, dx + last),
-                   y + 1};
+        CopyRun(source.surface_->pixels.data() + static_cast<std::size_t>(sy) * source.surface_->width + s.left,
+                surface_->pixels.data() + static_cast<std::size_t>(y) * surface_->width + dx, width, dx, y, changed);
+    }
+    Changed(changed);
+}
+
+void TCanvas::CopyRows(const TRect& dest, const TBitmap& bitmap, const std::vector<std::int32_t>& rows) {
+    const TRect r = Visible(dest);
+    if (r.right <= r.left) return;
+    const TSurface& source = bitmap.Surface();
+    const std::int32_t x0 = dest.left + origin_.x;  // where the bitmap's first column goes, on the surface
+    const std::int32_t left = std::max(r.left, x0), right = std::min(r.right, x0 + source.width);
+    if (right <= left) return;
+    TRect changed{right, r.bottom, left, r.top};
+    const std::uint32_t* from = source.pixels.data() + (left - x0);
+    std::uint32_t* to = surface_->pixels.data() + static_cast<std::size_t>(r.top) * surface_->width + left;
+    const auto first = static_cast<std::size_t>(r.top - origin_.y - dest.top);  // the entry of rows for r.top
+    const std::size_t count = std::min(rows.size(), first + static_cast<std::size_t>(r.bottom - r.top));
+    for (std::size_t i = first; i < count; ++i, to += surface_->width) {
+        const std::int32_t row = rows[i];
+        if (row >= 0 && row < source.height)
+            CopyRun(from + static_cast<std::size_t>(row) * source.width, to, right - left, left,
+                    r.top + static_cast<std::int32_t>(i - first), changed);
     }
     Changed(changed);
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
 #include "platform/PictureSource.h"
+#include "platform/Platform.h"
 #include "ui/Types.h"
 
 namespace wendrel::ui {
@@ -52,6 +52,11 @@ public:
     // Plain source copy of a same-sized block; OnChange hears of the part
     // whose pixels it really changed.
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
+    // Copies to each row y of dest a whole row of the bitmap, row
+    // rows[y - dest.top], its first column at dest.left: a picture made of a
+    // few kinds of row is drawn from one of each.  As with CopyRect, OnChange
+    // hears once of the part whose pixels it really changed.
+    void CopyRows(const TRect& dest, const TBitmap& bitmap, const std::vector<std::int32_t>& rows);
     // Draws a bitmap pixel for pixel with its top-left at (x, y); with
     // transparent set, pixels of transparentColor are left unpainted.
     void Draw(std::int32_t x, std::int32_t y, const TBitmap& bitmap, bool transparent = false,

@@ -92,8 +92,11 @@ std::string ExecutableDir() {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// The pipe is watched only while a child of ours runs: every other wait of
+// the loop, one for each wheel notch, is one descriptor lighter.  A byte a
+// signal leaves meanwhile is read with the next child's.
 int Children::PollFds(pollfd* fds, int room, std::uint64_t) {
-    if (room < 1) return 0;
+    if (room < 1 || children_.empty()) return 0;
     fds[0] = {pipeRead_.get(), POLLIN, 0};
     return 1;
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr int kMaxPollFds = 16;
 // More sources than the backend has; any beyond are not waited on.
 constexpr std::size_t kMaxSources = 8;
+// How early a timer may fire while the loop is awake: 1 / kEarlyShare of its interval.
+constexpr std::uint32_t kEarlyShare = 8;
 
 int SystemPoll(pollfd* fds, nfds_t count, int timeoutMs) { return poll(fds, count, timeoutMs); }
 
@@ -93,11 +95,15 @@ void EventLoop::ForgetWindow(Handle window) {
 
 // Timer messages are made when the queue is empty, one per timer at a time,
 // as Win32 makes WM_TIMER: a late timer fires once, not once per interval.
+// While the loop is awake anyway a timer may fire a little early, by up to
+// an eighth of its interval: the tracking tick that falls due while the
+// wheel turns then rides on a notch's wake-up instead of costing one of its
+// own.  A wait for a timer still lasts until it is due.
 bool EventLoop::TakeDueTimer(Message& msg) {
     const std::uint64_t now = clock_();
     Timer* first = nullptr;
     for (auto& t : timers_)
-        if (t.due <= now && (!first || t.due < first->due)) first = &t;
+        if (t.due <= now + t.interval / kEarlyShare && (!first || t.due < first->due)) first = &t;
     if (!first) return false;
     first->due = now + first->interval;
     msg = Message{first->window,

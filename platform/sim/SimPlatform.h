@@ -35,6 +35,7 @@ struct SimWindow {
     std::int32_t width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // what was last presented, 0x00RRGGBB
     int presents = 0;
+    Rect presented;  // the area the last present took
 };
 
 struct SimTimer {

@@ -140,6 +140,7 @@ void SimPlatform::Present(Handle window, const plat::PixelView& surface, Rect ch
                   w.pixels.begin() + static_cast<std::ptrdiff_t>(row + left));
     }
     ++w.presents;
+    w.presented = changed;
 }
 
 void SimPlatform::SetFocusWindow(Handle window) {

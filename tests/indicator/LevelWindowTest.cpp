@@ -116,6 +116,25 @@ TEST_F(LevelWindow, EveryStepReachesTheScreen) {
         }
 }
 
+// The screen is told of what a step changed and no more: the rows of the
+// one segment it lit or put out, or nothing for a step that moves none.
+TEST_F(LevelWindow, AStepPresentsOnlyTheSegmentItMoves) {
+    StartAndSettle(0);
+    const sim::SimWindow* w = sim.Window(Form());
+    const int before = w->presents;
+    sim.PressHotKey(plat::kModAlt, plat::kVkAdd);  // P 2: the bottom segment lights
+    RunUntil(sim.Now() + 10);
+    EXPECT_EQ(w->presents, before + 1);
+    EXPECT_EQ(w->presented, (plat::Rect{2, 28 + 130, 24, 28 + 132}));  // segment 33 on the bar's rows 130 and 131
+    sim.PressHotKey(plat::kModAlt, plat::kVkAdd);                      // P 4: still one lit
+    RunUntil(sim.Now() + 10);
+    EXPECT_EQ(w->presents, before + 1);
+    for (int k = 0; k < 10; ++k) sim.PressHotKey(plat::kModAlt, plat::kVkSubtract);  // back to 0: it goes out
+    RunUntil(sim.Now() + 10);
+    EXPECT_EQ(w->presents, before + 2);
+    EXPECT_EQ(w->presented, (plat::Rect{2, 28 + 130, 24, 28 + 132}));
+}
+
 // Only the bar hides the window, at once, without waiting for the tray
 // timer: the loudspeaker, the panel row and the cut-away rows do not.
 struct PointerCase {

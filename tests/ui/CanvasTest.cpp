@@ -80,5 +80,47 @@ TEST(CanvasCopyRect, CopiesOnlyWhatTheSourceHas) {
     }
 }
 
+// A picture of a few kinds of row, drawn a row at a time from a bitmap of
+// one of each: only what differs is written, and reported once, clipped to
+// where the canvas may draw.
+TEST(CanvasCopyRows, EachRowComesFromTheRowItNamesAndOnlyWhatChangedIsReported) {
+    struct RowsCase {
+        const char* what;
+        TRect dest;
+        std::vector<std::int32_t> rows;  // 0 black, 1 red, 2 lime; beyond: none
+        std::vector<TRect> reported;
+    };
+    const RowsCase cases[] = {
+        {"red, black, lime", {1, 1, 5, 4}, {1, 0, 2}, {{11, 21, 15, 24}}},
+        {"all black already", {0, 0, 4, 3}, {0, 0, 0}, {}},
+        {"past the clip, and a row named that the bitmap lacks", {4, 3, 8, 7}, {1, 1, 7, 1}, {{14, 23, 16, 25}}},
+    };
+    for (const RowsCase& c : cases) {
+        TBitmap kinds(4, 3);
+        kinds.Canvas().Brush.Color = clRed;
+        kinds.Canvas().FillRect({0, 1, 4, 2});
+        kinds.Canvas().Brush.Color = clLime;
+        kinds.Canvas().FillRect({0, 2, 4, 3});
+        TSurface form;
+        form.SetSize(40, 40);
+        TCanvas control;  // a 6 x 6 control at 10, 20
+        control.Attach(&form, {10, 20}, {10, 20, 16, 26});
+        std::vector<TRect> reported;
+        control.OnChange = [&](const TRect& r) { reported.push_back(r); };
+        control.CopyRows(c.dest, kinds, c.rows);
+        EXPECT_EQ(reported, c.reported) << c.what;
+        for (std::int32_t y = 0; y < 40; ++y)
+            for (std::int32_t x = 0; x < 40; ++x) {
+                const std::int32_t lx = x - 10 - c.dest.left, ly = y - 20 - c.dest.top;
+                const bool inside = x >= 10 && x < 16 && y >= 20 && y < 26 && lx >= 0 && lx < 4 && ly >= 0 &&
+                                    ly < static_cast<std::int32_t>(c.rows.size()) && y - 20 < c.dest.bottom;
+                const std::int32_t kind = inside ? c.rows[static_cast<std::size_t>(ly)] : 0;
+                const std::uint32_t expected = kind == 1 ? 0xFF0000u : kind == 2 ? 0x00FF00u : 0u;
+                EXPECT_EQ(form.pixels[static_cast<std::size_t>(y) * 40 + x], expected)
+                    << c.what << " at " << x << "," << y;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace wendrel::ui

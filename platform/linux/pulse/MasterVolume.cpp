@@ -2,6 +2,8 @@
 // MasterVolume.h).
 #include "platform/linux/pulse/MasterVolume.h"
 
+#include <algorithm>
+
 namespace wendrel::pulse {
 
 bool MasterVolume::Read(plat::VolumeLevel& level) {
@@ -20,10 +22,9 @@ bool MasterVolume::Write(std::uint32_t word) {
         return true;
     }
     Put(word);
-    // The step's requests leave now, not when the loop next sleeps: the
-    // sink takes the new level while the step repaints the bar and uploads
-    // it.  The write and its question still go out together, and their
-    // answers may wait for the loop's next wake-up (AnswerWaitMs).
+    // The step's write leaves now, not when the loop next sleeps: the sink
+    // takes the new level while the step repaints the bar and uploads it.
+    // Its answers may wait for the loop's next wake-up (AnswerWaitMs).
     link_->Flush();
     return true;
 }
@@ -49,6 +50,24 @@ int MasterVolume::AnswerWaitMs(std::uint64_t nowMs) {
     return nowMs < due ? static_cast<int>(due - nowMs) : -1;
 }
 
+std::uint64_t MasterVolume::Deadline() const {
+    const std::uint64_t link = link_ ? link_->Deadline() : plat::kNoDeadline;
+    // While a write is on its way its answer, not the clock, ends the wait.
+    if (!askWhenQuiet_ || writing_ || !sentMs_) return link;
+    return std::min(link, *sentMs_ + kQuietMs);
+}
+
+bool MasterVolume::HandleDue() {
+    if (link_ && link_->HandleDue()) return true;
+    if (!askWhenQuiet_ || WritesComing()) return false;
+    askWhenQuiet_ = false;
+    QuerySink();
+    if (link_) link_->Flush();
+    return true;
+}
+
+bool MasterVolume::WritesComing() const { return writing_ || (sentMs_ && clock_() - *sentMs_ < kQuietMs); }
+
 bool MasterVolume::Ready() const { return link_ && link_->GetState() == Link::State::Ready; }
 
 void MasterVolume::Connect() {
@@ -62,6 +81,7 @@ void MasterVolume::Connect() {
     ForgetSink();
     serverAsked_ = sinkAsked_ = {};  // the old connection's questions died with it
     writing_ = false;
+    askWhenQuiet_ = false;
     Link::Events events;
     events.ready = [this] { OnReady(); };
     // The server went away (or never was there, or was left).  The dead
@@ -85,6 +105,7 @@ void MasterVolume::OnEnded() {
     else if (writing_)
         cache_.Hold(written_, false);
     writing_ = false;
+    askWhenQuiet_ = false;
     serverAsked_ = sinkAsked_ = {};
     ForgetSink();
 }
@@ -124,6 +145,12 @@ void MasterVolume::OnEvent(const SubscribeEvent& event) {
     // server sends in order, so a change it told of before that answer was
     // made before the answer, and the answer shows it.
     if (sinkAsked_.onItsWay && cache_.Fresh(sinkQueryTag_)) return;
+    // While our writes come, the change is most likely their echo: one
+    // question once they stop tells (see MasterVolume.h).
+    if (WritesComing()) {
+        askWhenQuiet_ = true;
+        return;
+    }
     QuerySink();
 }
 
@@ -212,13 +239,12 @@ void MasterVolume::Send(std::uint32_t word) {
     writing_ = true;
     written_ = word;
     writeSeenMs_.reset();
+    sentMs_ = clock_();
     // Ahead of the questions still waiting to go out: a server slow to read
-    // takes the step before anything it was asked.
+    // takes the step before anything it was asked.  Nothing is asked with
+    // it: the program shows the word it wrote, and what the sink shows
+    // after the writes is asked once they stop, if it told of a change.
     link_->SendAhead(write, [this](bool ok, PacketReader&) { OnWritten(ok); });
-    // What the sink shows after the write is asked in the same round trip
-    // (or once the question on its way is answered): the write's own change
-    // event then needs no question.
-    QuerySink();
 }
 
 void MasterVolume::OnWritten(bool ok) {

@@ -12,6 +12,12 @@
 // only says to ask again once it is answered.  A write goes ahead of the
 // questions still waiting to go out.
 //
+// A step sends the server one request, the write.  The sink's change event
+// that follows may be the write's echo or a change made elsewhere, and only
+// a question tells which; while the writes keep coming it is asked once,
+// when they have stopped for kQuietMs (a step goes on from the program's
+// own copy meanwhile, as it does while a question is on its way).
+//
 // The connection is opened by the first read or write, and again by a read
 // or write after the server went away, never by a timer, and at most once
 // every kRetryMs after an attempt that met a server or had to wait for one
@@ -78,8 +84,10 @@ public:
     }
     // While a connection attempt is under way, when it is given up for the
     // next server (see Link); kNoDeadline otherwise.
-    std::uint64_t Deadline() const { return link_ ? link_->Deadline() : plat::kNoDeadline; }
-    bool HandleDue() { return link_ && link_->HandleDue(); }
+    // Also when the question a change told during our writes waits for is
+    // due (see above).
+    std::uint64_t Deadline() const;
+    bool HandleDue();
     // How long the loop may leave the connection's input unread, in ms, at
     // nowMs; -1: read it as soon as it comes.  The answers to our newest
     // write tell nothing the step has not already shown (the level it
@@ -92,6 +100,10 @@ public:
     // not one every kAnswerWaitMs.
     static constexpr int kAnswerWaitMs = 100;
     int AnswerWaitMs(std::uint64_t nowMs);
+    // How long the writes must have stopped before a change told meanwhile
+    // is asked about: as long as their answers may wait, so that the one
+    // wake-up that reads the last write's answers also asks.
+    static constexpr std::uint64_t kQuietMs = kAnswerWaitMs;
 
 private:
     void Connect();
@@ -111,6 +123,8 @@ private:
     void Put(std::uint32_t word);
     void Send(std::uint32_t word);
     void OnWritten(bool ok);
+    // A write on its way, or one sent less than kQuietMs ago.
+    bool WritesComing() const;
     plat::VolumeLevel LevelOf(std::uint32_t word) const;
     void Changed(bool changed) const;
 
@@ -143,7 +157,11 @@ private:
     std::uint32_t written_ = 0;  // the word on its way
     std::optional<std::uint32_t> waiting_;
     std::optional<std::uint64_t> writeSeenMs_;  // when AnswerWaitMs first saw the write on its way
-    std::unique_ptr<Link> link_;                // last: its callbacks touch the members above
+    std::optional<std::uint64_t> sentMs_;       // when the newest write went out
+    // The sink told of a change while our writes were coming: asked about
+    // once they stop.
+    bool askWhenQuiet_ = false;
+    std::unique_ptr<Link> link_;  // last: its callbacks touch the members above
 };
 
 }  // namespace wendrel::pulse

@@ -270,6 +270,36 @@ TEST(EventLoopTest, TimersTickInDueOrderAndAZeroIntervalIsTenMs) {
     EXPECT_EQ(v.log, (Log{"poll 0 fds, 10 ms", "poll 0 fds, 10 ms", "poll 0 fds, 10 ms"}));
 }
 
+// Awake for input, the loop takes a timer that falls due within an eighth
+// of its interval then; one further off waits, and a wait for a timer lasts
+// until it is due.  The next interval counts from the early tick.
+TEST(EventLoopTest, ATimerDueSoonRidesOnAWakeUpForInput) {
+    struct Case {
+        std::uint64_t inputAt;  // ms after the start of an 80 ms interval
+        bool early;
+    };
+    for (const Case c : {Case{69, false}, {70, true}, {79, true}}) {
+        SCOPED_TRACE(c.inputAt);
+        VirtualLoop v;
+        v.loop.StartTimer(kWindow, 1, 80, nullptr);
+        v.onPoll = [&](pollfd*, nfds_t) {
+            v.now += c.inputAt;
+            v.loop.Post(kWindow, kMsgApp, 0, 0);  // input, before the tick is due
+            v.onPoll = nullptr;
+            return 0;
+        };
+        Message msg;
+        ASSERT_TRUE(v.loop.NextMessage(msg));
+        EXPECT_EQ(msg.message, kMsgApp);
+        ASSERT_TRUE(v.loop.NextMessage(msg));
+        EXPECT_EQ(msg.message, kMsgTimer);
+        EXPECT_EQ(v.now, c.early ? 1000 + c.inputAt : 1080u);
+        EXPECT_EQ(v.log.size(), c.early ? 1u : 2u) << "a wake-up of its own only when not early";
+        ASSERT_TRUE(v.loop.NextMessage(msg));
+        EXPECT_EQ(v.timeouts.back(), 80) << "the next interval counts from the tick";
+    }
+}
+
 TEST(EventLoopTest, StartingATimerAgainRestartsItsInterval) {
     VirtualLoop v;
     v.loop.StartTimer(kWindow, 1, 100, nullptr);

@@ -61,7 +61,7 @@ TEST_F(HostileServerTest, TheAnswersToAFloodAskEachQuestionOnceMore) {
 }
 
 // A question that waits to go out (the server has not taken it yet) does not
-// hold back a step: the write goes first, its question behind.
+// hold back a step: the write goes first.
 TEST_F(HostileServerTest, AStepsWriteGoesAheadOfQuestionsWaitingToGoOut) {
     Serve(0x8000);
     server.Event(kFacilityServer | kEventChange, 0);
@@ -69,7 +69,6 @@ TEST_F(HostileServerTest, AStepsWriteGoesAheadOfQuestionsWaitingToGoOut) {
     Step(0x1000);
     EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x1000));
     server.Expect(kCommandGetServerInfo);
-    server.Expect(kCommandGetSinkInfo);
     EXPECT_FALSE(server.Next());
 }
 
@@ -81,7 +80,6 @@ TEST_F(HostileServerTest, AServerThatTakesUsPastALimitIsLeftAndSoughtAgainAfterA
     Serve(0x8000);
     Step(0x1000);
     server.Expect(kCommandSetSinkVolume);  // never answered
-    server.Describe(server.Expect(kCommandGetSinkInfo).tag, WordToPulse(0x1000));
     now = 1000;
     server.Event(kFacilityServer | kEventChange, 0);
     Pump();

@@ -41,15 +41,14 @@ TEST_F(MasterVolumeTest, TheGreetingCarriesOurCredentialsAndTheLevelComesFromThe
 
 // A server that does not answer (stopped, busy) holds nothing up: each step
 // goes on from the one before, only one write is on its way at a time, and
-// once the server answers it gets the level the last step reached.  Each
-// write goes with the question of what the sink shows after it, unless one
-// is on its way: that is asked again once it is answered.
+// once the server answers it gets the level the last step reached.  A step
+// sends the write alone.
 TEST_F(MasterVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritten) {
     Serve(0x8000);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
     EXPECT_EQ(WrittenVolume(first), WordToPulse(0x1000));
-    const Request askedWithFirst = server.Expect(kCommandGetSinkInfo);
+    EXPECT_FALSE(server.Next()) << "the write goes alone";
     for (std::uint32_t w : {0x2000u, 0x3000u, 0x4000u}) Step(w);
     VolumeLevel level;
     ASSERT_TRUE(volume.Read(level));
@@ -60,51 +59,68 @@ TEST_F(MasterVolumeTest, StepsWhileTheServerDoesNotAnswerLeaveTheLastLevelWritte
     server.Reply(first.tag);
     Pump();
     EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x4000));
-    EXPECT_FALSE(server.Next()) << "one question of the sink on its way at a time";
-    server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
-    Pump();
-    server.Expect(kCommandGetSinkInfo);
     EXPECT_FALSE(server.Next());
-    ASSERT_TRUE(volume.Read(level));
-    EXPECT_EQ(level.word, 0x4000u | (0x4000u << 16)) << "the answer from before the newest write is old news";
 }
 
-// A write's echo needs no question of its own while the one asked with the
-// write is on its way; an answer from before the newest write is old news,
-// and the level a reader sees stays the newest step's.
-TEST_F(MasterVolumeTest, AnswersFromBeforeTheNewestWriteAreOldNews) {
+// The sink's change events while our writes come are asked about once,
+// when the writes have stopped for a while: they are most likely the
+// writes' echo, and the one answer tells.  The loop wakes for that question
+// once no write is on its way; a change told while it is on its way shows
+// in its answer, and an answer from before the newest write is old news.
+TEST_F(MasterVolumeTest, ChangesToldWhileOurWritesComeAreAskedAboutOnceTheyStop) {
     Serve(0x8000);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
-    const Request askedWithFirst = server.Expect(kCommandGetSinkInfo);
-    server.Event(kFacilitySink | kEventChange, kSink);  // the first write's echo
+    server.Event(kFacilitySink | kEventChange, kSink);  // the echo, before the write's answer
     Pump();
-    EXPECT_FALSE(server.Next()) << "the echo is answered by the question on its way";
-
+    EXPECT_EQ(volume.Deadline(), plat::kNoDeadline) << "the write's answer, not the clock, ends this wait";
+    now += 15;
     Step(0x2000);  // waits for the first
     server.Reply(first.tag);
     Pump();
-    EXPECT_EQ(WrittenVolume(server.Expect(kCommandSetSinkVolume)), WordToPulse(0x2000));
-    server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
+    const Request second = server.Expect(kCommandSetSinkVolume);
+    EXPECT_EQ(WrittenVolume(second), WordToPulse(0x2000));
+    const std::uint64_t sent = now;
+    server.Reply(second.tag);
+    server.Event(kFacilitySink | kEventChange, kSink);
     Pump();
-    const Request askedWithSecond = server.Expect(kCommandGetSinkInfo);
-    VolumeLevel level;
-    ASSERT_TRUE(volume.Read(level));
-    EXPECT_EQ(level.word, 0x2000u | (0x2000u << 16));
+    EXPECT_FALSE(server.Next()) << "no question while the writes may go on";
+    EXPECT_EQ(volume.Deadline(), sent + MasterVolume::kQuietMs);
+    now = sent + MasterVolume::kQuietMs - 1;
+    EXPECT_FALSE(volume.HandleDue());
+    now += 1;
+    EXPECT_TRUE(volume.HandleDue());
+    const Request asked = server.Expect(kCommandGetSinkInfo);
+    EXPECT_FALSE(server.Next()) << "one question for every change told meanwhile";
+    EXPECT_FALSE(volume.HandleDue());
+    EXPECT_EQ(volume.Deadline(), plat::kNoDeadline);
 
-    // An outside change the server tells of before the answer on its way
-    // shows in that answer.
+    // A change told before the answer on its way shows in that answer.
     server.Event(kFacilitySink | kEventChange, kSink);
     Pump();
     EXPECT_FALSE(server.Next());
-    server.Describe(askedWithSecond.tag, WordToPulse(0x3000));
+    server.Describe(asked.tag, WordToPulse(0x3000));
     Pump();
+    VolumeLevel level;
     ASSERT_TRUE(volume.Read(level));
     EXPECT_EQ(level.word, 0x3000u | (0x3000u << 16));
-    // Once nothing is on its way, a change is asked about.
+    EXPECT_EQ(changes, 2);
+
+    // Long after our writes, a change is asked about at once.
     server.Event(kFacilitySink | kEventChange, kSink);
     Pump();
-    server.Expect(kCommandGetSinkInfo);
+    const Request outside = server.Expect(kCommandGetSinkInfo);
+    // A step made before its answer came makes that answer old news, and
+    // its own echo is asked about once the writes stop.
+    Step(0x5000);
+    const Request third = server.Expect(kCommandSetSinkVolume);
+    server.Describe(outside.tag, WordToPulse(0x3000));
+    const std::uint32_t again = TakeAndEcho(third);
+    ASSERT_TRUE(volume.Read(level));
+    EXPECT_EQ(level.word, 0x5000u | (0x5000u << 16)) << "the answer from before the newest write is old news";
+    server.Describe(again, WordToPulse(0x5000));
+    Pump();
+    EXPECT_EQ(changes, 2);
 }
 
 // The answers to our newest write may wait for the loop's next wake-up, for
@@ -117,7 +133,6 @@ TEST_F(MasterVolumeTest, AnswersToOurOwnWriteMayWaitAWhileButAHeldWordMayNot) {
     EXPECT_EQ(volume.AnswerWaitMs(1000), -1) << "nothing written: every answer is read at once";
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
-    server.Expect(kCommandGetSinkInfo);
     EXPECT_EQ(volume.AnswerWaitMs(5000), kWait);
     EXPECT_EQ(volume.AnswerWaitMs(5000 + kWait - 1), 1);
     EXPECT_EQ(volume.AnswerWaitMs(5000 + kWait), -1);
@@ -135,7 +150,6 @@ TEST_F(MasterVolumeTest, ARefusedWriteAsksWhatTheServerHasNow) {
     Serve(0x8000);
     Step(0x1000);
     server.Refuse(server.Expect(kCommandSetSinkVolume).tag);
-    server.Expect(kCommandGetSinkInfo);
     Pump();
     server.Expect(kCommandGetServerInfo);
 }
@@ -190,19 +204,14 @@ TEST_F(MasterVolumeTest, OurOwnWriteAndItsEchoAreNoNewsToTheProgram) {
     ASSERT_EQ(changes, 1);
     Step(0x1000);
     const Request first = server.Expect(kCommandSetSinkVolume);
-    const Request askedWithFirst = server.Expect(kCommandGetSinkInfo);
     Step(0x2000);  // held until the server takes the first
     EXPECT_EQ(changes, 1) << "a write";
 
     server.Reply(first.tag);
     server.Event(kFacilitySink | kEventChange, kSink);
-    server.Describe(askedWithFirst.tag, WordToPulse(0x1000));
     Pump();
     const Request second = server.Expect(kCommandSetSinkVolume);
-    const Request askedWithSecond = server.Expect(kCommandGetSinkInfo);
-    server.Reply(second.tag);
-    server.Event(kFacilitySink | kEventChange, kSink);
-    server.Describe(askedWithSecond.tag, WordToPulse(0x2000));
+    server.Describe(TakeAndEcho(second), WordToPulse(0x2000));
     Pump();
     EXPECT_EQ(changes, 1) << "the server's echo of our writes";
     VolumeLevel level;
@@ -270,8 +279,7 @@ TEST(MasterVolumeChanges, WhatTheProgramDidNotWriteItselfIsToldOfOnce) {
         {"the server answers our write with its channels above 100 %", false,
          [](Rig& r) {
              r.Step(0xFFFF);
-             r.server.Expect(kCommandSetSinkVolume);
-             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, kVolumeNorm * 3 / 2);
+             r.server.Describe(r.TakeAndEcho(r.server.Expect(kCommandSetSinkVolume)), kVolumeNorm * 3 / 2);
          }},
         {"the sink muted elsewhere", false,
          [](Rig& r) {
@@ -282,8 +290,8 @@ TEST(MasterVolumeChanges, WhatTheProgramDidNotWriteItselfIsToldOfOnce) {
         {"a mono sink takes the right half of the word we wrote", true,
          [](Rig& r) {
              r.StepTo(0x1000u | (0x2000u << 16));
-             r.server.Expect(kCommandSetSinkVolume);
-             r.server.Describe(r.server.Expect(kCommandGetSinkInfo).tag, FakeServer::Mono(WordToPulse(0x2000)));
+             r.server.Describe(r.TakeAndEcho(r.server.Expect(kCommandSetSinkVolume)),
+                               FakeServer::Mono(WordToPulse(0x2000)));
          }},
     };
     for (const Case& c : cases) {

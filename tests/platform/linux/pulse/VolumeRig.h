@@ -80,6 +80,19 @@ struct Rig {
         Pump();
     }
 
+    // The server takes our write and tells of the sink's change (its echo);
+    // once the writes have stopped for long enough the client asks what the
+    // sink shows: the question's tag.
+    std::uint32_t TakeAndEcho(const Request& write) {
+        server.Reply(write.tag);
+        server.Event(kFacilitySink | kEventChange, kSink);
+        Pump();
+        EXPECT_FALSE(server.Next()) << "no question while the writes may go on";
+        now += MasterVolume::kQuietMs;
+        EXPECT_TRUE(volume.HandleDue());
+        return server.Expect(kCommandGetSinkInfo).tag;
+    }
+
     FakeServer server;
     int changes = 0;
     std::uint64_t now = 0;  // the virtual clock, in ms
