@@ -7,6 +7,8 @@
 #   scripts/deps.sh panels     + the desktop and the XEmbed trays of xfce4-panel, mate-panel and tint2
 #   scripts/deps.sh portal     + the desktop and KDE's global-shortcuts chain: the desktop portal,
 #                              its KDE backend and kglobalaccel (tests/e2e/portal)
+#   scripts/deps.sh desktops   + the desktops' own panels and shells that tests/e2e/desktops
+#                              runs the program in (Xfce, MATE, LXQt, Plasma, tint2, GNOME)
 #   scripts/deps.sh all        + everything the end-to-end tests, the packages, the Windows
 #                              build and its downloads, and the footprint benchmark use
 # Runs apt-get (as root, or through sudo) only when something is missing.
@@ -22,6 +24,15 @@ package_test=(lintian dex desktop-file-utils man-db)
 e2e=(xdotool xserver-xephyr libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 wine wine64 procps
      pipewire pipewire-pulse wireplumber
      sway waybar xwayland grim libwayland-dev x11-xkb-utils fonts-dejavu-core xsettingsd)
+# The panels people run, each as Debian ships it and with the window manager
+# it comes with: Xfce's panel (its systray plugin) with the settings daemon
+# it reads its layout from, and xfwm4; MATE's panel (its notification area)
+# and marco (with the settings schemas of MATE's that it reads); LXQt's panel
+# and openbox; Plasma's shell with KWin and the
+# services its tray uses; tint2 and openbox; GNOME Shell with the
+# AppIndicator extension.
+desktops=(xfce4-panel xfconf xfwm4 mate-panel marco mate-settings-daemon-common lxqt-panel openbox plasma-desktop plasma-workspace kwin-x11 kded5
+          tint2 gnome-shell gnome-shell-extension-appindicator xwayland)
 # The Windows downloads: the help compiler, the installer maker, zip, and
 # what their test reads them with.
 windows=(fp-utils nsis zip unzip libchm-bin binutils)
@@ -41,8 +52,9 @@ case "${1:-all}" in
   fuzz) want+=("${fuzz[@]}") ;;
   panels) want+=("${desktop[@]}" "${panels[@]}") ;;
   portal) want+=("${desktop[@]}" "${portal[@]}") ;;
-  all) want+=("${desktop[@]}" "${package[@]}" "${fuzz[@]}" "${package_test[@]}" "${e2e[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [build|desktop|package|fuzz|panels|portal|all]" >&2; exit 2 ;;
+  desktops) want+=("${desktop[@]}" "${e2e[@]}" "${desktops[@]}") ;;
+  all) want+=("${desktop[@]}" "${package[@]}" "${fuzz[@]}" "${package_test[@]}" "${e2e[@]}" "${desktops[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 [build|desktop|package|fuzz|panels|portal|desktops|all]" >&2; exit 2 ;;
 esac
 [[ "${1:-all}" != all ]] || want+=("${portal[@]}")
 
