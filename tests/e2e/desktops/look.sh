@@ -25,6 +25,12 @@ icon_shown() {
     read -r IX IY IW IH < <(icon_box "$OUT/before.png" "$OUT/now.png") || return 1
     CX=$((IX + IW / 2)); CY=$((IY + IH / 2))
 }
+# ... and stays where it shows: a panel that has just started may still
+# be laying out its plugins.
+icon_settled() {
+    local last="${IX:-} ${IY:-} ${IW:-} ${IH:-}"
+    icon_shown && [[ "$IX $IY $IW $IH" == "$last" ]]
+}
 icon_gone() { look "$OUT/now.png" && ! icon_box "$OUT/before.png" "$OUT/now.png" >/dev/null; }
 
 # Pixels of screenshot $1 in the box x y w h (one pixel around the icon's

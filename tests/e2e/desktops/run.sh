@@ -74,7 +74,7 @@ if [[ -z "$ONLY" ]]; then
         echo
         echo "--- $name"
         start=$EPOCHREALTIME
-        WENDREL_DESKTOPS_LIMITED=1 timeout -k 10 240 "$0" --desktop "$name" "$BIN" "$TOP" | tee "$TOP/$name.out"
+        timeout -k 10 240 "$0" --desktop "$name" "$BIN" "$TOP" | tee "$TOP/$name.out"
         rc=${PIPESTATUS[0]}
         read -r p f < <(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1, $3}' "$TOP/$name.out" | tail -1)
         if [[ -z "${p:-}" ]]; then
@@ -140,7 +140,7 @@ chmod +x "$OUT/bin/xdg-open"
 export PATH="$OUT/bin:$PATH"
 
 finish() {
-    [[ -n "$WENDREL_PID" ]] && kill -9 "$WENDREL_PID" 2>/dev/null
+    [[ -n "$WENDREL_PID" ]] && { kill -9 "$WENDREL_PID" 2>/dev/null; wait "$WENDREL_PID" 2>/dev/null; }
     session_stop
     echo "$PASSED passed, $FAILED failed"
 }
@@ -172,8 +172,9 @@ start_session() {
     read -r SCREEN_W SCREEN_H < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
     if [[ $EDGE == top ]]; then PANEL_Y=0; else PANEL_Y=$((SCREEN_H - 48)); fi
     PANEL_H=48
-    # where the pointer rests when it is away: the middle of the screen
-    AWAY_X=$((SCREEN_W / 2)) AWAY_Y=$((SCREEN_H / 2))
+    # where the pointer rests when it is away, and clicks "elsewhere": left
+    # of the middle of the screen, where no menu opens
+    AWAY_X=$((SCREEN_W / 5)) AWAY_Y=$((SCREEN_H / 2))
 }
 start_program() {
     "$BIN" >>"$OUT/wendrel.log" 2>&1 &
@@ -198,16 +199,16 @@ panel_settled() {
 desktop_wait 100 panel_settled
 shot panel
 start_program
-if ! check "the icon shows in the panel" desktop_wait 100 icon_shown; then
+if ! check "the icon shows in the panel" desktop_wait 100 icon_settled; then
     shot no-icon
     sed 's/^/      program: /' "$OUT/wendrel.log"
     exit 1
 fi
 shot icon
 echo "      at $IX $IY, $IW x $IH"
-MODE=$(mode_now)
+mode_is() { MODE=$(mode_now); [[ $MODE == "$1" ]]; }
 check "... $([[ ${EXPECT[$ONLY]} == docked ]] && echo "docked in the XEmbed tray" || echo "as a status-notifier item"): ${WHY[$ONLY]}" \
-    test "$MODE" = "${EXPECT[$ONLY]}" || echo "      it is $MODE"
+    desktop_wait 30 mode_is "${EXPECT[$ONLY]}" || echo "      it is $MODE"
 
 # --- the level window: docked, the pointer resting on the icon shows it;
 # as an item, the desktop's click on it
@@ -416,13 +417,12 @@ fi
 if [[ $ONLY == gnome ]]; then WHAT_RESTART="the AppIndicator extension turned off and on"; else WHAT_RESTART="the panel stopped and started again"; fi
 host_stop "$ONLY"
 check "with $WHAT_RESTART, its icon leaves and comes back" desktop_wait 50 icon_gone
-if host_start "$ONLY" && desktop_wait 100 icon_shown; then
+IX=""
+if host_start "$ONLY" && desktop_wait 100 icon_settled; then
     ok "... it is back in the panel"
     shot back
-    MODE_BACK=$(mode_now)
-    check "... $([[ ${EXPECT[$ONLY]} == docked ]] && echo docked || echo "as an item") again" test "$MODE_BACK" = "${EXPECT[$ONLY]}" ||
-        echo "      it is $MODE_BACK"
-    MODE=$MODE_BACK
+    check "... $([[ ${EXPECT[$ONLY]} == docked ]] && echo docked || echo "as an item") again" desktop_wait 30 mode_is "${EXPECT[$ONLY]}" ||
+        echo "      it is $MODE"
 else
     bad "... it is back in the panel"
     shot not-back

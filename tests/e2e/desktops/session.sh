@@ -202,7 +202,8 @@ host_stop_tint2() { stop_pid "$HOST_PID"; desktop_wait 50 tray_free; }
 # GNOME Shell headless, a Wayland session with Xwayland, and the AppIndicator
 # extension on, as Ubuntu ships it.  It asks logind and others on the system
 # bus: one of its own, where none of them runs.  Banners are off, so that no
-# notification of the session's start covers the top bar.
+# notification of the session's start covers the top bar, and so is the hot
+# corner, where the virtual pointer starts.
 APPINDICATOR=ubuntu-appindicators@ubuntu.com
 host_start_gnome() {
     export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome DESKTOP_SESSION=gnome XDG_SESSION_TYPE=wayland
@@ -214,7 +215,7 @@ host_start_gnome() {
   <type>system</type>
   <listen>unix:path=$DESKTOP_TMP/system-bus</listen>
   <auth>EXTERNAL</auth>
-  <policy context="default"><allow own="*"/><allow send_destination="*"/><allow user="*"/></policy>
+  <policy context="default"><allow user="*"/><allow own="*"/><allow send_destination="*"/><allow receive_sender="*"/></policy>
 </busconfig>
 EOF
         run_bg system-bus.log dbus-daemon --config-file="$DESKTOP_TMP/system.conf" --nofork --nopidfile
@@ -222,7 +223,8 @@ EOF
         export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$DESKTOP_TMP/system-bus"
         gsettings set org.gnome.shell enabled-extensions "['$APPINDICATOR']" &&
             gsettings set org.gnome.shell welcome-dialog-last-shown-version "'99'" &&
-            gsettings set org.gnome.desktop.notifications show-banners false || return 1
+            gsettings set org.gnome.desktop.notifications show-banners false &&
+            gsettings set org.gnome.desktop.interface enable-hot-corners false || return 1
         run_bg gnome-shell.log gnome-shell --headless --wayland --virtual-monitor 1280x800 --wayland-display=wendrel-wayland
         SHELL_PID=$BG_PID
         desktop_wait 600 xwayland_up || return 1
@@ -234,16 +236,26 @@ EOF
         done
         export WAYLAND_DISPLAY=wendrel-wayland
         desktop_wait 600 name_owned org.gnome.Shell || return 1
+        desktop_wait 300 name_owned org.gnome.Mutter.RemoteDesktop || return 1
         # a person's pointer and keyboard; mutter's remote-desktop indicator
         # joins the top bar as the session starts
         mkfifo "$DESKTOP_TMP/input"
         run_bg remote-input.log "$PY" "$HERE/remote.py" input "$DESKTOP_TMP/input"
         desktop_wait 100 grep -q '^ready' "$OUT/remote-input.log" || return 1
         INPUT=gnome
+        # It starts in the overview, as at a login: Escape leaves it, as a
+        # person leaves it, once the desktop's own blue shows at its left.
+        desktop_wait 600 gnome_on_desktop || return 1
     else
         "$PY" "$HERE/remote.py" extension on "$APPINDICATOR" >>"$OUT/gnome-shell.log" 2>&1
     fi
     desktop_wait 300 gnome_ready
+}
+gnome_on_desktop() {
+    look "$DESKTOP_TMP/desktop.png" &&
+        [[ $(convert "$DESKTOP_TMP/desktop.png" -crop 1x1+40+400 -format '%[fx:b > 0.3 && b > 2 * r ? 1 : 0]' info:) == 1 ]] && return 0
+    escape
+    return 1
 }
 xwayland_up() {
     XWAYLAND_PID=$(pgrep -P "$SHELL_PID" -x Xwayland) && [[ -n "$XWAYLAND_PID" ]]

@@ -285,6 +285,15 @@ if ! check "the item leaves the tray when it ends" desktop_wait 50 no_icon; then
     exit 1
 fi
 
+# --- an XEmbed tray on XWayland too (trayer), as a session may have one: the
+# pointer over the compositor's bar never reaches XWayland, so the program
+# must show its item in waybar all the same
+start trayer.log trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+    --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true
+TRAYER_PID=${PIDS[-1]}
+trayer_panel() { as_user xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}' | grep .; }
+check "trayer holds an XEmbed tray on XWayland" wait_for 100 trayer_panel
+
 # --- the program
 pactl set-sink-volume @DEFAULT_SINK@ 32768
 sink_right() { pactl get-sink-volume @DEFAULT_SINK@ | awk '{for (i = 1; i <= NF; i++) if ($i == "front-right:") print $(i + 1)}'; }
@@ -296,6 +305,11 @@ if ! check "the program's icon shows in waybar's tray" desktop_wait 100 icon_sho
     grep -q . "$OUT/wendrel.log" && sed 's/^/      program: /' "$OUT/wendrel.log"
     echo "      the program offers no StatusNotifierItem that waybar takes (it docks only in an XEmbed tray)"
 fi
+docked_in_trayer() { as_user xwininfo -id "$(trayer_panel)" -tree 2>/dev/null | grep -q '"Wendrel tray icon"'; }
+check "... as its item, not docked in trayer's tray on XWayland" eval '! docked_in_trayer'
+# (sway gives trayer's window the focus, which the hot-key checks below want
+# no X window to have at first)
+stop_pid "$TRAYER_PID"
 shot icon
 wayland_lines() { grep -c 'Wayland session' "$OUT/wendrel.log"; }
 wayland_said() { [[ $(wayland_lines) -ge 1 ]]; }
