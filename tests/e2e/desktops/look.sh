@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What a person sees, read from screenshots and from the X server's window
 # tree, for the desktop checks (sourced by run.sh after session.sh).  A
 # panel draws an item's icon itself, from the pictures the program hands

@@ -74,7 +74,7 @@ if [[ -z "$ONLY" ]]; then
         echo
         echo "--- $name"
         start=$EPOCHREALTIME
-        timeout -k 10 240 "$0" --desktop "$name" "$BIN" "$TOP" | tee "$TOP/$name.out"
+        timeout -k 10 420 "$0" --desktop "$name" "$BIN" "$TOP" | tee "$TOP/$name.out"
         rc=${PIPESTATUS[0]}
         read -r p f < <(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1, $3}' "$TOP/$name.out" | tail -1)
         if [[ -z "${p:-}" ]]; then
@@ -123,10 +123,10 @@ declare -A WHY=(
     [plasma]="its XEmbed tray is xembedsniproxy, which makes items of docked icons"
     [tint2]="its tray passes the pointer to docked icons"
     [gnome]="the extension's XEmbed tray passes only clicks, and Xwayland never sees the pointer over the shell")
-declare -A EDGE=([xfce]=top [mate]=top [lxqt]=bottom [plasma]=bottom [tint2]=bottom [gnome]=top)
+declare -A EDGES=([xfce]=top [mate]=top [lxqt]=bottom [plasma]=bottom [tint2]=bottom [gnome]=top)
 declare -A ACTIVATE=([lxqt]="1 1" [plasma]="1 1" [gnome]="1 2")
 declare -A OPEN_MENU=([lxqt]="3 1" [plasma]="3 1" [gnome]="1 1")
-EDGE=${EDGE[$ONLY]}
+EDGE=${EDGES[$ONLY]}
 
 SEL="$OUT/selection"
 cc -O1 -Wall -o "$SEL" "$HERE/selection.c" -lX11 || { echo "FAIL  build the selection probe"; echo "0 passed, 1 failed"; exit 1; }
@@ -147,6 +147,17 @@ finish() {
 trap finish EXIT
 trap 'echo "desktops: $ONLY stopped (time limit or signal)" >&2; exit 1' INT TERM
 
+# How long a check waits for what a person's action brings about, and for a
+# panel or the program to start, in tenths of a second: long enough for a
+# loaded machine, spent in full only where the check fails.
+WAIT=50
+SLOW=300
+sink_at() { # sink_at WORD: both channels reach that word
+    local want; want="$(to_pulse "$1")"
+    desktop_wait $WAIT eval '[[ "$(sink)" == "$want $want" ]]' && return 0
+    echo "      sink at $(sink), expected $want $want"
+    return 1
+}
 N=0
 SHOT=""
 shot() { N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-$1.png"; look "$SHOT"; }
@@ -180,7 +191,7 @@ start_program() {
     "$BIN" >>"$OUT/wendrel.log" 2>&1 &
     WENDREL_PID=$!
 }
-away() { point "$AWAY_X" "$AWAY_Y"; desktop_wait 30 level_hidden; }
+away() { point "$AWAY_X" "$AWAY_Y"; desktop_wait $WAIT level_hidden; }
 
 # --- the session, and the program in it
 start_session
@@ -188,33 +199,47 @@ pactl set-sink-volume @DEFAULT_SINK@ 32768
 pactl set-sink-mute @DEFAULT_SINK@ 0
 W0=$(to_word 32768)
 point "$AWAY_X" "$AWAY_Y"
-# The panel as it is before the program starts: once two looks at it agree.
+# The panel as it is before the program starts: drawn (more than a colour
+# or two in its rows), and the same in three looks running.
+SAME=0
 panel_settled() {
-    look "$OUT/before.png" && [[ -f "$OUT/last.png" ]] &&
-        [[ $(differing "$OUT/last.png" "$OUT/before.png" 1 "$PANEL_Y" $((SCREEN_W - 2)) "$PANEL_H") == 0 ]]
-    local same=$?
+    look "$OUT/before.png" || return 1
+    local colours same=0
+    colours=$(convert "$OUT/before.png" -crop "${SCREEN_W}x$PANEL_H+0+$PANEL_Y" +repage -unique-colors -format '%w' info:)
+    [[ -f "$OUT/last.png" && $colours -gt 2 ]] &&
+        [[ $(differing "$OUT/last.png" "$OUT/before.png" 1 "$PANEL_Y" $((SCREEN_W - 2)) "$PANEL_H") == 0 ]] && same=1
     cp "$OUT/before.png" "$OUT/last.png"
-    return $same
+    if [[ $same == 1 ]]; then SAME=$((SAME + 1)); else SAME=0; fi
+    [[ $SAME -ge 2 ]]
 }
-desktop_wait 100 panel_settled
+desktop_wait $SLOW panel_settled || echo "      (the panel was still changing)"
 shot panel
 start_program
-if ! check "the icon shows in the panel" desktop_wait 100 icon_settled; then
+if ! check "the icon shows in the panel" desktop_wait $SLOW icon_settled; then
     shot no-icon
     sed 's/^/      program: /' "$OUT/wendrel.log"
     exit 1
 fi
 shot icon
 echo "      at $IX $IY, $IW x $IH"
+# Nothing else of the program shows: the screen outside the panel is as it
+# was before the program started.
+rest_unchanged() {
+    local rows=$((SCREEN_H - PANEL_H)) top=0 changed
+    [[ $EDGE == top ]] && top=$PANEL_H
+    changed=$(differing "$OUT/before.png" "$SHOT" 1 $((top + 1)) $((SCREEN_W - 2)) $((rows - 2)))
+    [[ $changed == 0 ]] || { echo "      $changed pixels changed"; return 1; }
+}
+check "... and nothing else of the program shows on screen" rest_unchanged
 mode_is() { MODE=$(mode_now); [[ $MODE == "$1" ]]; }
 check "... $([[ ${EXPECT[$ONLY]} == docked ]] && echo "docked in the XEmbed tray" || echo "as a status-notifier item"): ${WHY[$ONLY]}" \
-    desktop_wait 30 mode_is "${EXPECT[$ONLY]}" || echo "      it is $MODE"
+    desktop_wait $WAIT mode_is "${EXPECT[$ONLY]}" || echo "      it is $MODE"
 
 # --- the level window: docked, the pointer resting on the icon shows it;
 # as an item, the desktop's click on it
 if [[ $MODE == docked ]]; then
     point "$CX" "$CY"
-    if check "the pointer resting on the icon shows the level window" desktop_wait 30 level_shown; then
+    if check "the pointer resting on the icon shows the level window" desktop_wait $WAIT level_shown; then
         shot hover
         ex=$((CX - 16)) ey=$((CY - 163 - 15))
         [[ $ey -lt 0 || $EDGE == top ]] && ey=$((CY + 15))
@@ -223,7 +248,7 @@ if [[ $MODE == docked ]]; then
         check "... at its place by the pointer ($ex $ey)" test "$LX $LY" = "$ex $ey" || echo "      at $LX $LY"
     fi
     press 1
-    desktop_wait 40 rose_by "$W0" 3
+    desktop_wait $WAIT rose_by "$W0" 3
     release 1
     sink_settles
     UP=$(steps_from "$W0")
@@ -237,7 +262,7 @@ elif [[ $MODE == item ]]; then
     click "$b" "$n"
     level_on_screen() { level_shown && [[ $LX -ge 0 && $LY -ge 0 && $((LX + 26)) -le $SCREEN_W && $((LY + 163)) -le $SCREEN_H ]]; }
     if check "the desktop's $([[ $n == 2 ]] && echo double-click || echo click) on the icon shows the level window, wholly on screen" \
-        desktop_wait 30 level_on_screen; then
+        desktop_wait $WAIT level_on_screen; then
         shot activate
         echo "      at $LX $LY"
     fi
@@ -247,16 +272,16 @@ fi
 # --- the wheel over the icon: three notches up, three down
 point "$CX" "$CY"
 wheel 3
-check "three wheel notches up over the icon raise the sink three steps" sink_is $((W0 + 3 * 1310))
+check "three wheel notches up over the icon raise the sink three steps" sink_at $((W0 + 3 * 1310))
 shot wheel
 wheel -3
-check "three notches down take it back" sink_is "$W0"
+check "three notches down take it back" sink_at "$W0"
 if [[ $INPUT == gnome ]]; then
     # a touchpad's stream: tenths of a notch, which the extension floors
     gnome_input "smooth -1 30"
-    check "a smooth scroll up of 30 tenths of a notch raises the sink three steps" sink_is $((W0 + 3 * 1310))
+    check "a smooth scroll up of 30 tenths of a notch raises the sink three steps" sink_at $((W0 + 3 * 1310))
     gnome_input "smooth 1 30"
-    check "the same scroll down takes it back" sink_is "$W0"
+    check "the same scroll down takes it back" sink_at "$W0"
 else
     echo "      (no smooth scroll here: an X server with no real device has none to send)"
 fi
@@ -268,17 +293,17 @@ sink_settles
 look "$OUT/playing.png"
 point "$CX" "$CY"
 click 2
-check "a middle click on the icon mutes the sink" desktop_wait 30 mute_is yes
+check "a middle click on the icon mutes the sink" desktop_wait $WAIT mute_is yes
 away
 muted_shows() { look "$OUT/now.png" && [[ $(reds "$OUT/now.png" "$IX" "$IY" "$IW" "$IH") -gt 0 ]]; }
-check "... and the icon shows the red cross" desktop_wait 30 muted_shows
+check "... and the icon shows the red cross" desktop_wait $WAIT muted_shows
 shot muted
 point "$CX" "$CY"
 click 2
-check "a second middle click unmutes it" desktop_wait 30 mute_is no
+check "a second middle click unmutes it" desktop_wait $WAIT mute_is no
 away
 unmuted_shows() { look "$OUT/now.png" && [[ $(reds "$OUT/now.png" "$IX" "$IY" "$IW" "$IH") -eq 0 ]]; }
-desktop_wait 30 unmuted_shows
+desktop_wait $WAIT unmuted_shows
 shot unmuted
 RED=$(reds "$SHOT" "$IX" "$IY" "$IW" "$IH")
 DIFF=$(differing "$OUT/playing.png" "$SHOT" "$IX" "$IY" "$IW" "$IH")
@@ -294,10 +319,10 @@ open_menu() {
     [[ $MODE == item ]] && read -r b n <<<"${OPEN_MENU[$ONLY]}"
     for try in 1 2; do
         point "$CX" "$CY"
-        [[ $MODE == docked ]] && desktop_wait 30 level_shown
+        [[ $MODE == docked ]] && desktop_wait $WAIT level_shown
         look "$OUT/before-menu.png"
         click "$b" "$n"
-        if desktop_wait 30 our_menu; then
+        if desktop_wait $WAIT our_menu; then
             OURS=1
             point "$AWAY_X" "$AWAY_Y"
             shot menu
@@ -308,8 +333,8 @@ open_menu() {
             return 0
         fi
         # a panel's menu: the pointer out of its way, then a look
-        point "$CX" $([[ $EDGE == top ]] && echo $((SCREEN_H - 10)) || echo 10)
-        if desktop_wait 30 host_menu_box "$OUT/before-menu.png" >/dev/null; then
+        point "$CX" "$([[ $EDGE == top ]] && echo $((SCREEN_H - 10)) || echo 10)"
+        if desktop_wait $WAIT host_menu_box "$OUT/before-menu.png" >/dev/null; then
             read -r MX MY MW MH < <(host_menu_box "$OUT/before-menu.png")
             shot menu
             mapfile -t bands < <(text_bands "$SHOT" "$MX" "$MY" "$MW" "$MH")
@@ -337,8 +362,8 @@ menu_item_at() { # our own menu's entries: 3 px of frame, three of equal height,
 # Escape straight to the X server ends it, so that the checks that follow
 # still say something.
 unstick() {
-    our_menu && { xdotool key Escape; desktop_wait 20 no_menu; }
-    about_shown && { xdotool key Escape; desktop_wait 20 no_about; }
+    our_menu && { xdotool key Escape; desktop_wait $WAIT no_menu; }
+    about_shown && { xdotool key Escape; desktop_wait $WAIT no_about; }
     return 0
 }
 choose() { # choose ENTRY: the pointer on it, a left click
@@ -354,23 +379,23 @@ if check "$WHAT_MENU opens a menu" open_menu; then
     check "... of three entries: About, Help and Exit" test "$BANDS" = 3 || echo "      $BANDS bands of text"
     if [[ $OURS == 0 ]]; then
         escape
-        desktop_wait 30 menu_gone
+        desktop_wait $WAIT menu_gone
     else
         point "$AWAY_X" "$AWAY_Y"
         escape
-        check "Escape closes our menu" desktop_wait 30 no_menu
+        check "Escape closes our menu" desktop_wait $WAIT no_menu
         unstick
         if check "the menu opens again" open_menu; then
             point "$AWAY_X" "$AWAY_Y"
             click 1
-            check "a click elsewhere closes our menu" desktop_wait 30 no_menu
+            check "a click elsewhere closes our menu" desktop_wait $WAIT no_menu
             unstick
         fi
     fi
     # About, by mouse; OK closes the box
     if check "the menu opens again" open_menu; then
         choose "$ENTRY_About"
-        if check "About, chosen by mouse, opens the About box" desktop_wait 50 about_shown; then
+        if check "About, chosen by mouse, opens the About box" desktop_wait $WAIT about_shown; then
             shot about
             SIZES=$(about_icon_sizes)
             check "... which carries the program's icon for task bars, at 16, 32 and 48 px" test "$SIZES" = "16 32 48" ||
@@ -378,7 +403,7 @@ if check "$WHAT_MENU opens a menu" open_menu; then
             read -r ax ay aw ah < <(geometry "$(about_window)")
             point $((ax + aw / 2)) $((ay + ah - 26))
             click 1
-            check "a click on OK closes it" desktop_wait 30 no_about
+            check "a click on OK closes it" desktop_wait $WAIT no_about
         fi
         unstick
     fi
@@ -386,7 +411,7 @@ if check "$WHAT_MENU opens a menu" open_menu; then
     if check "the menu opens again" open_menu; then
         choose "$ENTRY_Help"
         help_opened() { [[ "$(cat "$XDG_OPEN_LOG" 2>/dev/null)" == "1 $HELP" ]]; }
-        check "Help hands xdg-open the help pages" desktop_wait 50 help_opened ||
+        check "Help hands xdg-open the help pages" desktop_wait $WAIT help_opened ||
             echo "      xdg-open got: $(cat "$XDG_OPEN_LOG" 2>/dev/null)"
         unstick
     fi
@@ -404,38 +429,38 @@ if [[ $INPUT == gnome ]]; then
         local id; id=$(xdotool getwindowfocus 2>/dev/null) || return 1
         xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"wendrel-focus"'
     }
-    check "an X window has the focus" desktop_wait 50 x_focused
+    check "an X window has the focus" desktop_wait $WAIT x_focused
     hot_key
-    check "Alt + keypad plus, while it has, steps up" sink_is $((W0 + 1310))
+    check "Alt + keypad plus, while it has, steps up" sink_at $((W0 + 1310))
     stop_pid "$FOCUS_PID"
 else
     hot_key
-    check "Alt + keypad plus steps up" sink_is $((W0 + 1310))
+    check "Alt + keypad plus steps up" sink_at $((W0 + 1310))
 fi
 
 # --- the panel stops and starts again: the icon comes back
 if [[ $ONLY == gnome ]]; then WHAT_RESTART="the AppIndicator extension turned off and on"; else WHAT_RESTART="the panel stopped and started again"; fi
 host_stop "$ONLY"
-check "with $WHAT_RESTART, its icon leaves and comes back" desktop_wait 50 icon_gone
+check "with $WHAT_RESTART, the icon leaves the panel" desktop_wait $WAIT icon_gone
 IX=""
-if host_start "$ONLY" && desktop_wait 100 icon_settled; then
-    ok "... it is back in the panel"
+if host_start "$ONLY" && desktop_wait $SLOW icon_settled; then
+    ok "... and comes back"
     shot back
-    check "... $([[ ${EXPECT[$ONLY]} == docked ]] && echo docked || echo "as an item") again" desktop_wait 30 mode_is "${EXPECT[$ONLY]}" ||
+    check "... $([[ ${EXPECT[$ONLY]} == docked ]] && echo docked || echo "as an item") again" desktop_wait $WAIT mode_is "${EXPECT[$ONLY]}" ||
         echo "      it is $MODE"
 else
-    bad "... it is back in the panel"
+    bad "... and comes back"
     shot not-back
 fi
 
 # --- Exit, by mouse
 if open_menu; then
     choose "$ENTRY_Exit"
-    if check "Exit, chosen by mouse, ends the program" desktop_wait 50 gone; then
+    if check "Exit, chosen by mouse, ends the program" desktop_wait $WAIT gone; then
         wait "$WENDREL_PID"; RC=$?
         check "... with exit code 0 (was $RC)" test "$RC" = 0
         WENDREL_PID=""
-        check "... and its icon leaves the panel" desktop_wait 50 icon_gone
+        check "... and its icon leaves the panel" desktop_wait $WAIT icon_gone
         shot exited
     fi
     unstick

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A desktop session of its own for each panel under test, sourced by run.sh:
 # an X server (Xvfb, or GNOME Shell's Xwayland), a private HOME and runtime
 # folder, a session bus (and for GNOME Shell a system bus, which it asks
@@ -46,17 +47,13 @@ session_pids() {
     done
 }
 
+# Ends each of them, by its pid: asked first, then told.
 session_stop() {
     [[ -n "${WENDREL_DESKTOPS_RUN:-}" ]] || return 0
-    local pids pid i
-    pids=$(session_pids)
-    [[ -n "$pids" ]] && kill $pids 2>/dev/null
-    for ((i = 0; i < 30; i++)); do
-        pids=$(session_pids)
-        [[ -z "$pids" ]] && break
-        sleep 0.1
-    done
-    [[ -n "$pids" ]] && kill -9 $pids 2>/dev/null
+    local pid
+    for pid in $(session_pids); do kill "$pid" 2>/dev/null; done
+    desktop_wait 30 eval '[[ -z "$(session_pids)" ]]'
+    for pid in $(session_pids); do kill -9 "$pid" 2>/dev/null; done
     [[ -n "${SHELL_PID:-}" ]] && gnome_forget_displays "$SHELL_PID"
     desktop_stop
 }
