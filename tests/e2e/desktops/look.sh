@@ -77,16 +77,21 @@ text_bands() {
                  band() }'
 }
 
-# Our own windows, as X shows them: every window of the program's class.
-ours() { xdotool search --all --onlyvisible --class '^Wendrel$' 2>/dev/null; }
-level_shown() { # the level window, as "x y", into LX LY
-    local id x y w h
-    for id in $(ours); do
-        read -r x y w h < <(geometry "$id")
-        [[ "$w $h" == "26 163" ]] && { LX=$x; LY=$y; return 0; }
+# Docked: an icon window of ours, viewable, in a window other than the root
+# (a new tray may get a new icon window while the last one is still there).
+any_icon_docked() {
+    local id root parent
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    for id in $(xdotool search --name '^Wendrel tray icon$' 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || continue
+        parent=$(xwininfo -id "$id" -tree 2>/dev/null | awk '/Parent window id:/ {print $4}')
+        [[ -n "$parent" && "$parent" != "$root" ]] && return 0
     done
     return 1
 }
+# Our own windows, as X shows them: every window of the program's class.
+ours() { xdotool search --all --onlyvisible --class '^Wendrel$' 2>/dev/null; }
+level_shown() { read -r _ LX LY < <(level_window); }  # its place into LX LY
 level_hidden() { ! level_shown; }
 our_menu() { # our own menu, open: "x y w h" into MX MY MW MH
     local id
@@ -97,16 +102,7 @@ our_menu() { # our own menu, open: "x y w h" into MX MY MW MH
     done
     return 1
 }
-no_menu() { ! our_menu; }
-about_window() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '^About$' 2>/dev/null); do
-        xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"Wendrel"' && { echo "$id"; return 0; }
-    done
-    return 1
-}
-about_shown() { [[ -n "$(about_window)" ]]; }
-no_about() { ! about_shown; }
+no_menu_of_ours() { ! our_menu; }
 # The sizes of the pictures in the About box's _NET_WM_ICON, smallest first,
 # as "16 32 48".
 about_icon_sizes() {

@@ -35,82 +35,62 @@
 # failure, 77 (skipped) when a panel or tool is missing (scripts/deps.sh
 # desktops installs them).  Each desktop has a time limit of its own.
 set -u
-
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
+# shellcheck source=../lib/harness.sh
+. "$HERE/../lib/harness.sh"
 ALL=(xfce mate lxqt plasma tint2 gnome)
+ARGS=("$@")  # as given, for the run again under a time limit
 ONLY=""
 if [[ "${1:-}" == --desktop ]]; then
     ONLY=${2:-}
     shift 2
+    case " ${ALL[*]} " in *" $ONLY "*) ;; *) echo "desktops: no desktop $ONLY (one of ${ALL[*]})" >&2; exit 2 ;; esac
 fi
-BIN="${1:-${WENDREL_BIN:-$ROOT/build/app/wendrel}}"
-BIN="$(realpath "$BIN" 2>/dev/null || echo "$BIN")"
-TOP="${2:-$(dirname "$(dirname "$BIN")")/e2e-desktops}"
 PY=/usr/bin/python3  # Debian's, with python3-dbus; not whatever python3 is first on PATH
 
-if [[ ! -x "$BIN" ]]; then
-    echo "desktops: no program at $BIN (build it first, or pass its path)" >&2
-    echo "0 passed, 1 failed"
-    exit 1
-fi
-
-# --- the driver: each desktop in a run of its own, with a time limit
+# --- the driver: each desktop in a run of its own, with its own time limit
 if [[ -z "$ONLY" ]]; then
-    missing=""
-    for tool in Xvfb xfce4-panel mate-panel lxqt-panel plasmashell kwin_x11 kded5 xembedsniproxy tint2 gnome-shell \
-        dbus-daemon pulseaudio pactl xdotool xwininfo xprop xmessage convert compare gsettings cc; do
-        command -v "$tool" >/dev/null || missing+=" $tool"
-    done
-    [[ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ]] || missing+=" gnome-shell-extension-appindicator"
-    "$PY" -c 'import dbus' 2>/dev/null || missing+=" python3-dbus"
-    if [[ -n "$missing" ]]; then
-        echo "desktops: skipped: missing$missing (scripts/deps.sh desktops installs them)"
-        exit 77
-    fi
-    mkdir -p "$TOP"
-    passed=0 failed=0 times=""
+    e2e_begin desktops $((${#ALL[@]} * 420 + 60)) "${ARGS[@]}"
+    e2e_program "${1:-}"
+    need "scripts/deps.sh desktops installs it" Xvfb xfce4-panel xfwm4 mate-panel marco lxqt-panel openbox plasmashell \
+        kwin_x11 kded5 xembedsniproxy tint2 gnome-shell dbus-daemon pulseaudio pactl xdotool xwininfo xprop xmessage \
+        convert compare gsettings cc
+    [[ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ]] ||
+        skip "missing gnome-shell-extension-appindicator (scripts/deps.sh desktops installs it)"
+    "$PY" -c 'import dbus, Xlib' 2>/dev/null || skip "$PY lacks python3-dbus or python3-xlib"
+    e2e_out e2e-desktops "${2:-}"
+    times=""
     for name in "${ALL[@]}"; do
         echo
         echo "--- $name"
         start=$EPOCHREALTIME
-        timeout -k 10 420 "$0" --desktop "$name" "$BIN" "$TOP" | tee "$TOP/$name.out"
+        WENDREL_E2E_LIMITED="$0" timeout -k 10 420 "$0" --desktop "$name" "$BIN" "$OUT" | tee "$OUT/$name.out"
         rc=${PIPESTATUS[0]}
-        read -r p f < <(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1, $3}' "$TOP/$name.out" | tail -1)
+        read -r p f < <(awk '/^[0-9]+ passed, [0-9]+ failed$/ {print $1, $3}' "$OUT/$name.out" | tail -1)
         if [[ -z "${p:-}" ]]; then
-            echo "FAIL  $name: the run ended early (exit $rc)"
-            p=0 f=1
+            bad "$name: the run ended early (exit $rc)"
+        else
+            PASSED=$((PASSED + p)) FAILED=$((FAILED + f))
         fi
-        passed=$((passed + p)) failed=$((failed + f))
         times+=" $name $(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.0f", b - a}') s,"
     done
     echo
     echo "time per desktop:${times%,}"
-    echo "screenshots: $TOP"
-    echo "$passed passed, $failed failed"
-    [[ $failed -eq 0 ]]
+    echo "screenshots: $OUT"
     exit
 fi
 
 # --- one desktop
-case " ${ALL[*]} " in *" $ONLY "*) ;; *) echo "desktops: no desktop $ONLY (one of ${ALL[*]})" >&2; exit 2 ;; esac
-OUT="$TOP/$ONLY"
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png "$OUT"/*.log
-
-# shellcheck source=../../../scripts/desktop.sh
-. "$ROOT/scripts/desktop.sh"
-# shellcheck source=../linux/checks.sh
-. "$ROOT/tests/e2e/linux/checks.sh"
-# A check says whether it passed, so that what follows may depend on it.
-check() {
-    local what=$1; shift
-    if "$@"; then ok "$what"; else bad "$what"; return 1; fi
-}
+e2e_begin "desktops-$ONLY" 420 "${ARGS[@]}"
+e2e_program "${1:-}"
+e2e_out "e2e-desktops/$ONLY" "${2:+$2/$ONLY}"
+# shellcheck source=../lib/x11.sh
+. "$E2E_LIB/x11.sh"
 # shellcheck source=session.sh
 . "$HERE/session.sh"
 # shellcheck source=look.sh
 . "$HERE/look.sh"
+at_exit session_stop
 
 # What each desktop is: how its icon should show and why, where its panel
 # lies, and how its panel passes a person's clicks on an item (button and
@@ -129,7 +109,7 @@ declare -A OPEN_MENU=([lxqt]="3 1" [plasma]="3 1" [gnome]="1 1")
 EDGE=${EDGES[$ONLY]}
 
 SEL="$OUT/selection"
-cc -O1 -Wall -o "$SEL" "$HERE/selection.c" -lX11 || { echo "FAIL  build the selection probe"; echo "0 passed, 1 failed"; exit 1; }
+cc -O1 -Wall -o "$SEL" "$HERE/selection.c" -lX11 || { bad "build the selection probe"; exit 1; }
 
 # A stand-in for the desktop's xdg-open: it records what Help hands it.
 HELP="$(dirname "$(dirname "$BIN")")/share/wendrel/help/index.html"
@@ -139,37 +119,31 @@ printf '%s\n' '#!/bin/sh' 'printf "%s %s\n" "$#" "$*" >>"$XDG_OPEN_LOG"' >"$OUT/
 chmod +x "$OUT/bin/xdg-open"
 export PATH="$OUT/bin:$PATH"
 
-finish() {
-    [[ -n "$WENDREL_PID" ]] && { kill -9 "$WENDREL_PID" 2>/dev/null; wait "$WENDREL_PID" 2>/dev/null; }
-    session_stop
-    echo "$PASSED passed, $FAILED failed"
-}
-trap finish EXIT
-trap 'echo "desktops: $ONLY stopped (time limit or signal)" >&2; exit 1' INT TERM
-
 # How long a check waits for what a person's action brings about, and for a
 # panel or the program to start, in tenths of a second: long enough for a
 # loaded machine, spent in full only where the check fails.
 WAIT=50
 SLOW=300
-sink_at() { # sink_at WORD: both channels reach that word
+sink_reaches() { # sink_reaches WORD: both channels come to that word
     local want; want="$(to_pulse "$1")"
     desktop_wait $WAIT eval '[[ "$(sink)" == "$want $want" ]]' && return 0
     echo "      sink at $(sink), expected $want $want"
     return 1
 }
-N=0
-SHOT=""
+# A numbered screenshot, as the library's, but taken as this desktop takes one.
 shot() { N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-$1.png"; look "$SHOT"; }
-gone() { ! kill -0 "$WENDREL_PID" 2>/dev/null; }
 mute_is() { [[ "$(pactl get-sink-mute @DEFAULT_SINK@)" == "Mute: $1" ]]; }
 sink_word() { local l r; read -r l r < <(sink); to_word "$r"; }
 steps_from() { echo $(( ($(sink_word) - $1) / 1310 )); }
 rose_by() { [[ $(steps_from "$1") -ge $2 ]]; }
 our_item() { "$PY" "$HERE/remote.py" items 2>/dev/null | grep -q "^org.kde.StatusNotifierItem-$WENDREL_PID-"; }
-docked() { icon_docked && ! our_item; }
-item() { our_item && ! icon_docked; }
-mode_now() { if docked; then echo docked; elif item; then echo item; else echo none; fi; }
+# How the icon shows now: docked, item, both or none.
+mode_now() {
+    local d=0 i=0
+    any_icon_docked && d=1
+    our_item && i=1
+    case $d$i in 10) echo docked ;; 01) echo item ;; 11) echo "docked and an item" ;; *) echo none ;; esac
+}
 
 start_session() {
     local t0=$EPOCHREALTIME
@@ -187,11 +161,7 @@ start_session() {
     # of the middle of the screen, where no menu opens
     AWAY_X=$((SCREEN_W / 5)) AWAY_Y=$((SCREEN_H / 2))
 }
-start_program() {
-    "$BIN" >>"$OUT/wendrel.log" 2>&1 &
-    WENDREL_PID=$!
-}
-away() { point "$AWAY_X" "$AWAY_Y"; desktop_wait $WAIT level_hidden; }
+point_away() { point "$AWAY_X" "$AWAY_Y"; desktop_wait $WAIT level_hidden; }
 
 # --- the session, and the program in it
 start_session
@@ -214,7 +184,7 @@ panel_settled() {
 }
 desktop_wait $SLOW panel_settled || echo "      (the panel was still changing)"
 shot panel
-start_program
+check "the program starts" start_program
 if ! check "the icon shows in the panel" desktop_wait $SLOW icon_settled; then
     shot no-icon
     sed 's/^/      program: /' "$OUT/wendrel.log"
@@ -253,7 +223,7 @@ if [[ $MODE == docked ]]; then
     sink_settles
     UP=$(steps_from "$W0")
     check "a held left button on the icon steps up ($UP steps)" test "$UP" -ge 3
-    away
+    point_away
     pactl set-sink-volume @DEFAULT_SINK@ 32768
     sink_settles
 elif [[ $MODE == item ]]; then
@@ -266,26 +236,26 @@ elif [[ $MODE == item ]]; then
         shot activate
         echo "      at $LX $LY"
     fi
-    away
+    point_away
 fi
 
 # --- the wheel over the icon: three notches up, three down
 point "$CX" "$CY"
 wheel 3
-check "three wheel notches up over the icon raise the sink three steps" sink_at $((W0 + 3 * 1310))
+check "three wheel notches up over the icon raise the sink three steps" sink_reaches $((W0 + 3 * 1310))
 shot wheel
 wheel -3
-check "three notches down take it back" sink_at "$W0"
+check "three notches down take it back" sink_reaches "$W0"
 if [[ $INPUT == gnome ]]; then
     # a touchpad's stream: tenths of a notch, which the extension floors
     gnome_input "smooth -1 30"
-    check "a smooth scroll up of 30 tenths of a notch raises the sink three steps" sink_at $((W0 + 3 * 1310))
+    check "a smooth scroll up of 30 tenths of a notch raises the sink three steps" sink_reaches $((W0 + 3 * 1310))
     gnome_input "smooth 1 30"
-    check "the same scroll down takes it back" sink_at "$W0"
+    check "the same scroll down takes it back" sink_reaches "$W0"
 else
     echo "      (no smooth scroll here: an X server with no real device has none to send)"
 fi
-away
+point_away
 pactl set-sink-volume @DEFAULT_SINK@ 32768
 sink_settles
 
@@ -294,14 +264,14 @@ look "$OUT/playing.png"
 point "$CX" "$CY"
 click 2
 check "a middle click on the icon mutes the sink" desktop_wait $WAIT mute_is yes
-away
+point_away
 muted_shows() { look "$OUT/now.png" && [[ $(reds "$OUT/now.png" "$IX" "$IY" "$IW" "$IH") -gt 0 ]]; }
 check "... and the icon shows the red cross" desktop_wait $WAIT muted_shows
 shot muted
 point "$CX" "$CY"
 click 2
 check "a second middle click unmutes it" desktop_wait $WAIT mute_is no
-away
+point_away
 unmuted_shows() { look "$OUT/now.png" && [[ $(reds "$OUT/now.png" "$IX" "$IY" "$IW" "$IH") -eq 0 ]]; }
 desktop_wait $WAIT unmuted_shows
 shot unmuted
@@ -362,7 +332,7 @@ menu_item_at() { # our own menu's entries: 3 px of frame, three of equal height,
 # Escape straight to the X server ends it, so that the checks that follow
 # still say something.
 unstick() {
-    our_menu && { xdotool key Escape; desktop_wait $WAIT no_menu; }
+    our_menu && { xdotool key Escape; desktop_wait $WAIT no_menu_of_ours; }
     about_shown && { xdotool key Escape; desktop_wait $WAIT no_about; }
     return 0
 }
@@ -371,7 +341,7 @@ choose() { # choose ENTRY: the pointer on it, a left click
     point "$x" "$y"
     click 1
 }
-menu_gone() { if [[ $OURS == 1 ]]; then no_menu; else ! host_menu_box "$OUT/before-menu.png" >/dev/null; fi; }
+menu_gone() { if [[ $OURS == 1 ]]; then no_menu_of_ours; else ! host_menu_box "$OUT/before-menu.png" >/dev/null; fi; }
 WHAT_MENU=$([[ $MODE == docked ]] && echo "a double-click on the icon" || echo "the panel's click for the menu")
 
 if check "$WHAT_MENU opens a menu" open_menu; then
@@ -383,12 +353,12 @@ if check "$WHAT_MENU opens a menu" open_menu; then
     else
         point "$AWAY_X" "$AWAY_Y"
         escape
-        check "Escape closes our menu" desktop_wait $WAIT no_menu
+        check "Escape closes our menu" desktop_wait $WAIT no_menu_of_ours
         unstick
         if check "the menu opens again" open_menu; then
             point "$AWAY_X" "$AWAY_Y"
             click 1
-            check "a click elsewhere closes our menu" desktop_wait $WAIT no_menu
+            check "a click elsewhere closes our menu" desktop_wait $WAIT no_menu_of_ours
             unstick
         fi
     fi
@@ -416,7 +386,7 @@ if check "$WHAT_MENU opens a menu" open_menu; then
         unstick
     fi
 fi
-away
+point_away
 
 # --- the hot key: on GNOME's Wayland session only while an X window has
 # the focus
@@ -431,11 +401,11 @@ if [[ $INPUT == gnome ]]; then
     }
     check "an X window has the focus" desktop_wait $WAIT x_focused
     hot_key
-    check "Alt + keypad plus, while it has, steps up" sink_at $((W0 + 1310))
-    stop_pid "$FOCUS_PID"
+    check "Alt + keypad plus, while it has, steps up" sink_reaches $((W0 + 1310))
+    desktop_kill "$FOCUS_PID"
 else
     hot_key
-    check "Alt + keypad plus steps up" sink_at $((W0 + 1310))
+    check "Alt + keypad plus steps up" sink_reaches $((W0 + 1310))
 fi
 
 # --- the panel stops and starts again: the icon comes back

@@ -9,7 +9,8 @@
 # environment (WENDREL_DESKTOPS_RUN), so that session_stop ends all of them
 # and only them, whoever started them (a bus starts services on its own).
 #
-# Needs scripts/desktop.sh sourced first; sets HERE, OUT, PY and SEL.
+# Sourced after the harness library (harness.sh, x11.sh); uses HERE, OUT, PY
+# and SEL (the selection probe).
 
 # --- the session
 
@@ -67,7 +68,7 @@ point() { # point X Y
 press() { if [[ $INPUT == x ]]; then xdotool mousedown "$1"; else gnome_input "press $1"; fi; }
 release() { if [[ $INPUT == x ]]; then xdotool mouseup "$1"; else gnome_input "release $1"; fi; }
 click() { # click BUTTON [COUNT]: at the pointer, COUNT quick clicks (a double-click is two)
-    if [[ $INPUT == x ]]; then xdotool click --repeat "${2:-1}" --delay 80 "$1"; else gnome_input "click $1 ${2:-1}"; fi
+    if [[ $INPUT == x ]]; then clicks "$1" "${2:-1}"; else gnome_input "click $1 ${2:-1}"; fi
 }
 wheel() { # wheel N: N notches up (N > 0) or down
     local n=$1 b=4
@@ -120,7 +121,6 @@ start_wm() { # start_wm command...
     desktop_wait 300 wm_running
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-stop_pid() { kill "$1" 2>/dev/null; desktop_wait 50 eval "! kill -0 $1 2>/dev/null"; kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null; return 0; }
 
 # Xfce: xfwm4, then the panel, its layout the one it offers on its first
 # start ("use default config"), the systray plugin in the top panel;
@@ -134,7 +134,7 @@ host_start_xfce() {
     HOST_PID=$BG_PID
     desktop_wait 300 tray_owned
 }
-host_stop_xfce() { xfce4-panel --quit >>"$OUT/xfce4-panel.log" 2>&1; stop_pid "$HOST_PID"; desktop_wait 50 tray_free; }
+host_stop_xfce() { xfce4-panel --quit >>"$OUT/xfce4-panel.log" 2>&1; desktop_kill "$HOST_PID"; desktop_wait 50 tray_free; }
 
 # MATE: marco, then the panel with its default layout; the notification
 # area is an applet of its own that the bus starts.
@@ -145,7 +145,7 @@ host_start_mate() {
     HOST_PID=$BG_PID
     desktop_wait 300 tray_owned
 }
-host_stop_mate() { stop_pid "$HOST_PID"; desktop_wait 50 tray_free; }
+host_stop_mate() { desktop_kill "$HOST_PID"; desktop_wait 50 tray_free; }
 
 # LXQt: openbox, its window manager in Debian, then the panel; it reads its
 # default layout from /usr/share/lxqt, which startlxqt puts on
@@ -162,7 +162,7 @@ host_start_lxqt() {
     desktop_wait 300 lxqt_ready
 }
 lxqt_ready() { tray_owned && host_registered; }
-host_stop_lxqt() { stop_pid "$HOST_PID"; desktop_wait 50 tray_free; }
+host_stop_lxqt() { desktop_kill "$HOST_PID"; desktop_wait 50 tray_free; }
 
 # Plasma on X11, as its session starts it: KWin, kded5 (whose module is the
 # status-notifier watcher), then the autostart entries, xembedsniproxy and
@@ -182,7 +182,7 @@ host_start_plasma() {
     desktop_wait 600 name_owned "org.kde.StatusNotifierHost-$HOST_PID"
 }
 # (kded's watcher goes on saying that a host is registered once it has gone)
-host_stop_plasma() { stop_pid "$HOST_PID"; ! name_owned "org.kde.StatusNotifierHost-$HOST_PID"; }
+host_stop_plasma() { desktop_kill "$HOST_PID"; ! name_owned "org.kde.StatusNotifierHost-$HOST_PID"; }
 
 # tint2 with the configuration Debian ships (its system tray on the right),
 # and openbox, which it is most often run with (it waits for a window
@@ -194,7 +194,7 @@ host_start_tint2() {
     HOST_PID=$BG_PID
     desktop_wait 300 tray_owned
 }
-host_stop_tint2() { stop_pid "$HOST_PID"; desktop_wait 50 tray_free; }
+host_stop_tint2() { desktop_kill "$HOST_PID"; desktop_wait 50 tray_free; }
 
 # GNOME Shell headless, a Wayland session with Xwayland, and the AppIndicator
 # extension on, as Ubuntu ships it.  It asks logind and others on the system

@@ -292,7 +292,7 @@ start trayer.log trayer --edge top --align right --widthtype request --height 24
     --SetPartialStrut true --transparent false --tint 0xc0c0c0 --expand true
 TRAYER_PID=${PIDS[-1]}
 trayer_panel() { as_user xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ {print $1; exit}' | grep .; }
-check "trayer holds an XEmbed tray on XWayland" wait_for 100 trayer_panel
+check "trayer holds an XEmbed tray on XWayland" desktop_wait 100 trayer_panel
 
 # --- the program
 pactl set-sink-volume @DEFAULT_SINK@ 32768
