@@ -27,10 +27,9 @@ e2e=(xdotool xserver-xephyr libxtst-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 
 # The panels people run, each as Debian ships it and with the window manager
 # it comes with: Xfce's panel (its systray plugin) with the settings daemon
 # it reads its layout from, and xfwm4; MATE's panel (its notification area)
-# and marco (with the settings schemas of MATE's that it reads); LXQt's panel
-# and openbox; Plasma's shell with KWin and the
-# services its tray uses; tint2 and openbox; GNOME Shell with the
-# AppIndicator extension.
+# and marco, with the MATE settings schemas marco reads; LXQt's panel and
+# openbox; Plasma's shell with KWin and the services its tray uses; tint2
+# and openbox; GNOME Shell with the AppIndicator extension.
 desktops=(xfce4-panel xfconf xfwm4 mate-panel marco mate-settings-daemon-common lxqt-panel openbox plasma-desktop plasma-workspace kwin-x11 kded5
           tint2 gnome-shell gnome-shell-extension-appindicator xwayland)
 # The Windows downloads: the help compiler, the installer maker, zip, and

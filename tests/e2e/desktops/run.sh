@@ -209,7 +209,9 @@ check "... $([[ ${EXPECT[$ONLY]} == docked ]] && echo "docked in the XEmbed tray
 # as an item, the desktop's click on it
 if [[ $MODE == docked ]]; then
     point "$CX" "$CY"
+    HOVERS=0
     if check "the pointer resting on the icon shows the level window" desktop_wait $WAIT level_shown; then
+        HOVERS=1
         shot hover
         ex=$((CX - 16)) ey=$((CY - 163 - 15))
         [[ $ey -lt 0 || $EDGE == top ]] && ey=$((CY + 15))
@@ -289,7 +291,8 @@ open_menu() {
     [[ $MODE == item ]] && read -r b n <<<"${OPEN_MENU[$ONLY]}"
     for try in 1 2; do
         point "$CX" "$CY"
-        [[ $MODE == docked ]] && desktop_wait $WAIT level_shown
+        # (as a person does, once resting the pointer there shows the level)
+        [[ $MODE == docked && ${HOVERS:-0} == 1 ]] && desktop_wait $WAIT level_shown
         look "$OUT/before-menu.png"
         click "$b" "$n"
         if desktop_wait $WAIT our_menu; then
@@ -304,9 +307,13 @@ open_menu() {
         fi
         # a panel's menu: the pointer out of its way, then a look
         point "$CX" "$([[ $EDGE == top ]] && echo $((SCREEN_H - 10)) || echo 10)"
-        if desktop_wait $WAIT host_menu_box "$OUT/before-menu.png" >/dev/null; then
-            read -r MX MY MW MH < <(host_menu_box "$OUT/before-menu.png")
-            shot menu
+        # (once it has the same box in two looks running: a window manager
+        # may fade or slide it in)
+        MBOX=""
+        if desktop_wait $WAIT host_menu_settled; then
+            read -r MX MY MW MH <<<"$MBOX"
+            N=$((N + 1)); SHOT="$OUT/$(printf '%02d' $N)-menu.png"
+            cp "$OUT/menu-now.png" "$SHOT"
             mapfile -t bands < <(text_bands "$SHOT" "$MX" "$MY" "$MW" "$MH")
             BANDS=${#bands[@]}
             [[ $BANDS -ge 1 ]] || return 1
@@ -319,6 +326,10 @@ open_menu() {
         escape
     done
     return 1
+}
+host_menu_settled() {
+    local last=$MBOX
+    MBOX=$(host_menu_box "$OUT/before-menu.png") && [[ "$MBOX" == "$last" ]]
 }
 menu_item_at() { # our own menu's entries: 3 px of frame, three of equal height, a 7 px separator
     local ih=$(( (MH - 13) / 3 ))

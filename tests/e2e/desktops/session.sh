@@ -74,7 +74,7 @@ wheel() { # wheel N: N notches up (N > 0) or down
     local n=$1 b=4
     if [[ $INPUT == gnome ]]; then gnome_input "wheel $n"; return; fi
     [[ $n -lt 0 ]] && { b=5; n=$((-n)); }
-    xdotool click --repeat "$n" --delay 30 "$b"
+    clicks "$b" "$n" 30
 }
 hot_key() { # Alt + keypad plus
     if [[ $INPUT == x ]]; then xdotool key alt+KP_Add; else gnome_input "keys 56 78"; fi
