@@ -196,7 +196,7 @@ struct World {
         std::thread server([this] { bus.Greet(); });
         std::string error;
         StatusItemEvents events;
-        events.lost = [] {};
+        events.hostChanged = [] {};
         item = StatusItem::Open(std::move(events), error);
         const bool shown = item && item->Show();
         server.join();
