@@ -52,7 +52,7 @@ case "${1:-all}" in
   panels) want+=("${desktop[@]}" "${panels[@]}") ;;
   portal) want+=("${desktop[@]}" "${portal[@]}") ;;
   desktops) want+=("${desktop[@]}" "${e2e[@]}" "${desktops[@]}") ;;
-  all) want+=("${desktop[@]}" "${package[@]}" "${fuzz[@]}" "${package_test[@]}" "${e2e[@]}" "${desktops[@]}" "${windows[@]}") ;;
+  all) want+=("${desktop[@]}" "${package[@]}" "${fuzz[@]}" "${package_test[@]}" "${e2e[@]}" "${windows[@]}") ;;
   *) echo "usage: $0 [build|desktop|package|fuzz|panels|portal|desktops|all]" >&2; exit 2 ;;
 esac
 [[ "${1:-all}" != all ]] || want+=("${portal[@]}")

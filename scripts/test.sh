@@ -11,14 +11,14 @@
 #   8. the Linux program in waybar's tray under a headless sway, through XWayland
 #      (and its hot keys in a Wayland session through the desktop portal's global
 #      shortcuts: KDE's kglobalaccel, its portal backend and xdg-desktop-portal)
-#   9. the Linux program in the panels Debian ships: Xfce, MATE, LXQt, Plasma, tint2 and
-#      GNOME Shell with the AppIndicator extension, each in a session of its own
-#  10. the Linux program against sound servers that flood it, stall, hang or send garbage
-#  11. the Debian package: built, checked with lintian, installed, used, purged
-#  12. the Windows program, cross-built for 32 and 64 bits
-#  13. the Windows backend's own tests, cross-built, under Wine
-#  14. the 64-bit Windows program end to end under Wine
-#  15. the Windows zips and installers, built, then installed and uninstalled under Wine
+#   9. the Linux program against sound servers that flood it, stall, hang or send garbage
+#  10. the Debian package: built, checked with lintian, installed, used, purged
+#  11. the Windows program, cross-built for 32 and 64 bits
+#  12. the Windows backend's own tests, cross-built, under Wine
+#  13. the 64-bit Windows program end to end under Wine
+#  14. the Windows zips and installers, built, then installed and uninstalled under Wine
+# (tests/e2e/desktops/run.sh, the program in the panels Debian ships, is run on its own:
+#  scripts/deps.sh desktops installs what it needs.)
 # Ends with one line "stages: N passed, N failed, N skipped"; exits non-zero if any failed.
 # A stage that cannot run on this machine says why and exits 77: it counts as skipped.
 set -uo pipefail
@@ -66,7 +66,6 @@ stage "Linux status-notifier item at the D-Bus level" tests/e2e/sni/run.sh build
 stage "Linux volume end to end on PipeWire" tests/e2e/linux/run.sh --sound pipewire build/ci/app/wendrel
 stage "Linux program in waybar's tray under sway" tests/e2e/sway/run.sh build/ci/app/wendrel
 stage "Linux hot keys through the desktop portal (KDE 5.27's chain)" tests/e2e/portal/run.sh build/ci/app/wendrel
-stage "Linux program in the desktops' own panels" tests/e2e/desktops/run.sh build/ci/app/wendrel
 stage "Linux program against hostile sound servers" tests/e2e/hostile/run.sh build/ci/app/wendrel
 stage "Debian package: lintian, install, use, purge" tests/e2e/deb/run.sh
 stage "Windows program cross-built, 32 and 64 bits" scripts/build-windows.sh
